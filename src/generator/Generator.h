@@ -1,0 +1,56 @@
+#pragma once
+// Everything a run works on — reference tables, settings, the current person, the pools and the one
+// random source — and the operations that make a person. The window owns one; so does the command line.
+
+#include "generator/GenSettings.h"
+#include "generator/Person.h"
+#include "generator/Random.h"
+#include "lists/RefLists.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The domain of every generated e-mail address: reserved for examples, so no address reaches a real mailbox.
+inline constexpr std::string_view MailDomain = "example.com";
+
+class Generator
+{
+public:
+    static constexpr int32_t PoolCapacity = 30000;
+
+    // Seeded from the clock.
+    Generator();
+
+    // Fills Person with person k (k >= 1), every draw in its fixed order.
+    void GeneratePerson(int32_t k);
+    // Ten digits from a dd.mm.yyyy birth date and the sex letter; one draw.
+    std::string MakeBirthNumber(std::string_view birthDate, char sex);
+    // A whole number from From … To, common near the middle; three draws. From > To are swapped first.
+    int32_t SpreadValue(int32_t from, int32_t to);
+    // The lowercased, folded address texts built from the names.
+    static std::string MakeMailAddress(std::string_view surname, std::string_view firstName);
+    static std::string MakeWebAddress(std::string_view surname, std::string_view firstName);
+    // The Czech accented letters (and ľ, Ľ) replaced by plain ones; the same length.
+    static std::string FoldDiacritics(std::string_view text);
+    // Lowercase by the case pairs of code page 1250, whatever the locale.
+    static std::string LowerCp1250(std::string_view text);
+
+    // random(n) of the program's one source.
+    int32_t Random(int32_t n) { return m_random->Random(n); }
+    // Reseeds with a fixed seed: the same persons on every run and build.
+    void Seed(uint64_t seed);
+    // Replaces the source, as tests do with a scripted one.
+    void SetRandomSource(std::unique_ptr<RandomSource> source);
+
+    TRefLists Lists;
+    TGenSettings Settings;
+    TPerson Person;
+    // Indexed from 1; element 0 is unused and stays 0.
+    std::vector<int32_t> PostalPool;
+    std::vector<int32_t> StreetPool;
+
+private:
+    std::unique_ptr<RandomSource> m_random;
+};

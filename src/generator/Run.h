@@ -1,0 +1,23 @@
+#pragma once
+// A whole generation run: header, pools, PersonCount + 1 persons, each written as it is made.
+
+#include "generator/Generator.h"
+#include "output/OutputColumns.h"
+#include "output/RowSink.h"
+
+#include <cstdint>
+#include <functional>
+
+// The progress bar's range and each new position, in the order the run sets them.
+struct ProgressReceiver
+{
+    std::function<void(int32_t minimum, int32_t maximum, int32_t position)> SetRange;
+    std::function<void(int32_t position)> SetPosition;
+};
+
+// Lowers the pool sizes to the loaded counts where larger (they stay lowered) and draws both pools,
+// all postal draws before all street draws.
+void DrawPools(Generator& generator);
+
+// OpenSheet, header, pools, persons 1 … PersonCount + 1 in rows 2 …, ShowSheet. Exceptions end the run and travel up.
+void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress = {});

@@ -1,0 +1,115 @@
+#pragma once
+// The seven reference tables the person generator draws from, and their loader.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A text of at most N characters; longer text is cut to its first N when stored.
+template <std::size_t N>
+class BoundedText
+{
+public:
+    void Assign(std::string_view text)
+    {
+        m_length = static_cast<unsigned char>(text.size() < N ? text.size() : N);
+        for (std::size_t i = 0; i < m_length; ++i)
+            m_chars[i] = text[i];
+    }
+    std::string_view View() const { return {m_chars, m_length}; }
+    bool Empty() const { return m_length == 0; }
+    static constexpr std::size_t Capacity = N;
+
+private:
+    char m_chars[N] = {};
+    unsigned char m_length = 0;
+};
+
+// A list file that cannot be opened or read. what() is the user's text ("File not found"); File() names the file.
+class ListFileError : public std::runtime_error
+{
+public:
+    ListFileError(const std::string& message, std::filesystem::path file)
+        : std::runtime_error(message), m_file(std::move(file))
+    {
+    }
+    const std::filesystem::path& File() const { return m_file; }
+
+private:
+    std::filesystem::path m_file;
+};
+
+// What the loader made of one line; check-lists reports these to a user editing the files.
+enum class LineOutcome
+{
+    Stored,        // became an entry as it stands
+    Cut,           // became an entry, cut to the table's capacity of characters
+    EmptyLine,     // skipped: nothing on the line
+    NotACode,      // skipped: postal line whose code is not a number
+    OverCapacity,  // skipped: the table was already full
+};
+
+struct LineReport
+{
+    std::string_view FileName;  // UTF-8 file name, as in ListFileNames
+    int64_t LineNumber = 0;     // from 1
+    LineOutcome Outcome = LineOutcome::Stored;
+};
+
+class TRefLists
+{
+public:
+    static constexpr int32_t FirstNameCapacity = 1000;
+    static constexpr int32_t SurnameCapacity = 30000;
+    static constexpr int32_t PostalCapacity = 30000;
+    static constexpr int32_t StreetCapacity = 30000;
+    static constexpr int32_t TitleCapacity = 100;
+
+    TRefLists();
+
+    // Reads the seven list files from folder (the working folder when empty) in their fixed order.
+    // Throws ListFileError; tables read before the failing file keep their entries, later ones stay empty.
+    // The optional observer hears about every line read.
+    void LoadRefLists(const std::filesystem::path& folder = {},
+                      const std::function<void(const LineReport&)>& observer = {});
+
+    // Entry i (from 1); when it is empty, entry 1. Index 0 or outside the table gives the empty text.
+    // The views stay valid as long as this object lives and is not loaded again.
+    std::string_view FemaleFirstNameAt(int32_t i) const;
+    std::string_view MaleFirstNameAt(int32_t i) const;
+    std::string_view FemaleSurnameAt(int32_t i) const;
+    std::string_view MaleSurnameAt(int32_t i) const;
+    std::string_view MunicipalityAt(int32_t i) const;
+    std::string_view StreetAt(int32_t i) const;
+    // The empty text when i > TitleCount; otherwise entry i, with no fallback.
+    std::string_view TitleAt(int32_t i) const;
+    // Entry i as stored; 0 outside the table.
+    int32_t PostalCodeAt(int32_t i) const;
+
+    int32_t FemaleFirstNameCount = 0;
+    int32_t MaleFirstNameCount = 0;
+    int32_t FemaleSurnameCount = 0;
+    int32_t MaleSurnameCount = 0;
+    int32_t PostalCount = 0;
+    int32_t StreetCount = 0;
+    int32_t TitleCount = 0;
+
+    // Tables indexed from 1: element 0 is unused and stays empty.
+    std::vector<BoundedText<20>> FemaleFirstNames;
+    std::vector<BoundedText<20>> MaleFirstNames;
+    std::vector<BoundedText<20>> FemaleSurnames;
+    std::vector<BoundedText<20>> MaleSurnames;
+    std::vector<int32_t> PostalCodes;
+    std::vector<BoundedText<25>> Municipalities;
+    std::vector<BoundedText<25>> Streets;
+    std::vector<BoundedText<20>> Titles;
+};
+
+// The seven file names (UTF-8) in load order.
+inline constexpr std::string_view ListFileNames[] = {
+    "příjmení ženy.csv", "jméno muži.csv", "jméno ženy.csv", "příjmení muži.csv", "psc.csv", "ulice.csv", "titul.csv",
+};
