@@ -88,7 +88,7 @@ CalendarDate ClockDate(std::time_t now)
     return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
-}  // namespace
+} // namespace
 
 std::optional<int32_t> TextToInt(std::string_view text)
 {
@@ -259,8 +259,8 @@ std::string TWork::TodayText() const
     const std::time_t now = std::time(nullptr);
     if (now != cachedSecond || cachedText.empty()) {
         CalendarDate date = ClockDate(now);
-        cachedText = NumToText(date.Day, 2, true) + "." + NumToText(date.Month, 2, true) + "." +
-                     NumToText(date.Year, 4, true);
+        cachedText =
+            NumToText(date.Day, 2, true) + "." + NumToText(date.Month, 2, true) + "." + NumToText(date.Year, 4, true);
         cachedSecond = now;
     }
     return cachedText;

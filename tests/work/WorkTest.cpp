@@ -78,8 +78,14 @@ struct GetFieldCase
     std::string_view expected;
 };
 constexpr GetFieldCase GetFieldCases[] = {
-    {"a;b;c", 4, ""},  {"", 1, ""},          {"a;b;c", 0, ""},      {"a;b;c", -1, ""},
-    {"a;b;c", INT32_MIN, ""}, {"a;b;c", INT32_MAX, ""}, {";", 1, ""}, {"110 00;Praha", 2, "Praha"},
+    {"a;b;c", 4, ""},
+    {"", 1, ""},
+    {"a;b;c", 0, ""},
+    {"a;b;c", -1, ""},
+    {"a;b;c", INT32_MIN, ""},
+    {"a;b;c", INT32_MAX, ""},
+    {";", 1, ""},
+    {"110 00;Praha", 2, "Praha"},
 };
 
 TEST(GetField, FieldNumbersOutsideTheTextGiveEmptyText)
@@ -156,23 +162,20 @@ struct NextFieldPosCase
     int32_t expected;
 };
 constexpr NextFieldPosCase NextFieldPosCases[] = {
-    {"a;b;c", 1, ';', 3},  // the next field starts below L
-    {"a;b;c", 3, ';', 6},  // L + 1: the last field begins at L
-    {"ab;cd", 4, ';', 5},  // L: no field follows
-    {"a;;b", 3, ';', 5},   // an empty field before a last field of one character
-    {"a;;b", 2, ';', 3},   // an empty field at pos starts the next one right after it
-    {"a;;", 2, ';', 4},    // an empty field whose successor begins at L
-    {"a;b;", 3, ';', 4},   // a separator at L only closes the field
-    {"ab", 2, ';', 2},     // pos = L
-    {"a  b", 1, ' ', 5},   // a run of blanks is one separator
-    {"a  bc", 1, ' ', 4},  //
-    {"a  ", 1, ' ', 4},    // a run reaching the end leaves an empty last field at L
-    {"a ", 1, ' ', 2},     // a single blank at the end does not
-    {"  a", 1, ' ', 2},    // leading blanks do not merge
-    {"a;b", 0, ';', 3},    // out of range: L
-    {"a;b", -7, ';', 3},   //
-    {"a;b", 4, ';', 3},    //
-    {"", 1, ';', 0},       //
+    {"a;b;c", 1, ';', 3},                     // the next field starts below L
+    {"a;b;c", 3, ';', 6},                     // L + 1: the last field begins at L
+    {"ab;cd", 4, ';', 5},                     // L: no field follows
+    {"a;;b", 3, ';', 5},                      // an empty field before a last field of one character
+    {"a;;b", 2, ';', 3},                      // an empty field at pos starts the next one right after it
+    {"a;;", 2, ';', 4},                       // an empty field whose successor begins at L
+    {"a;b;", 3, ';', 4},                      // a separator at L only closes the field
+    {"ab", 2, ';', 2},                        // pos = L
+    {"a  b", 1, ' ', 5},                      // a run of blanks is one separator
+    {"a  bc", 1, ' ', 4}, {"a  ", 1, ' ', 4}, // a run reaching the end leaves an empty last field at L
+    {"a ", 1, ' ', 2},                        // a single blank at the end does not
+    {"  a", 1, ' ', 2},                       // leading blanks do not merge
+    {"a;b", 0, ';', 3},                       // out of range: L
+    {"a;b", -7, ';', 3},  {"a;b", 4, ';', 3}, {"", 1, ';', 0},
 };
 
 TEST(NextFieldPos, FindsTheNextFieldStart)
@@ -190,8 +193,8 @@ struct CopyToSeparatorCase
     std::string_view expected;
 };
 constexpr CopyToSeparatorCase CopyToSeparatorCases[] = {
-    {"ab;cd", 1, "ab"}, {"ab;cd", 3, ""}, {"ab;cd", 4, "cd"}, {"ab;cd", 5, "d"}, {"ab;cd", 6, ""},
-    {"ab;cd", 0, ""},   {"ab;cd", -1, ""}, {"", 1, ""},       {"abc", 2, "bc"},  {"ab;cd", INT32_MAX, ""},
+    {"ab;cd", 1, "ab"}, {"ab;cd", 3, ""},  {"ab;cd", 4, "cd"}, {"ab;cd", 5, "d"}, {"ab;cd", 6, ""},
+    {"ab;cd", 0, ""},   {"ab;cd", -1, ""}, {"", 1, ""},        {"abc", 2, "bc"},  {"ab;cd", INT32_MAX, ""},
 };
 
 TEST(CopyToSeparator, CopiesUpToTheSeparator)
@@ -390,7 +393,7 @@ constexpr SplitDateCase SplitDateCases[] = {
     {"+5.03.1987", 5, 3, 1987},
     {"x5.03.1987", 5, 3, 1987},
     {"1.1.$7C3", 1, 1, 1987},
-    {"1.1.$FFFFFFFF", 1, 1, 1999},  // a year below 100, even one that reads as negative, is two-digit
+    {"1.1.$FFFFFFFF", 1, 1, 1999}, // a year below 100, even one that reads as negative, is two-digit
     {"31.02.2001", 31, 2, 2001},
     {"99.99.2147483647", 99, 99, INT32_MAX},
 };
@@ -450,9 +453,9 @@ struct IsLeapYearCase
     bool expected;
 };
 constexpr IsLeapYearCase IsLeapYearCases[] = {
-    {"01.01.2000", true},  {"01.01.2024", true},  {"01.01.1600", true},  {"01.01.1900", false},
-    {"01.01.2023", false}, {"01.01.2100", false}, {"x", true},           {"01.01.96", true},
-    {"01.01.00", true},    {"01.01.200", false},  {"01.01.400", true},   {"01.01.$FFFFFFFC", true},
+    {"01.01.2000", true},  {"01.01.2024", true},  {"01.01.1600", true}, {"01.01.1900", false},
+    {"01.01.2023", false}, {"01.01.2100", false}, {"x", true},          {"01.01.96", true},
+    {"01.01.00", true},    {"01.01.200", false},  {"01.01.400", true},  {"01.01.$FFFFFFFC", true},
 };
 
 TEST(IsLeapYear, FollowsTheGregorianRule)
@@ -508,4 +511,4 @@ TEST(TodayText, ReadsTheLocalDateWithoutASource)
     EXPECT_TRUE(today == before || today == after) << today << " is neither " << before << " nor " << after;
 }
 
-}  // namespace
+} // namespace
