@@ -162,20 +162,23 @@ struct NextFieldPosCase
     int32_t expected;
 };
 constexpr NextFieldPosCase NextFieldPosCases[] = {
-    {"a;b;c", 1, ';', 3},                     // the next field starts below L
-    {"a;b;c", 3, ';', 6},                     // L + 1: the last field begins at L
-    {"ab;cd", 4, ';', 5},                     // L: no field follows
-    {"a;;b", 3, ';', 5},                      // an empty field before a last field of one character
-    {"a;;b", 2, ';', 3},                      // an empty field at pos starts the next one right after it
-    {"a;;", 2, ';', 4},                       // an empty field whose successor begins at L
-    {"a;b;", 3, ';', 4},                      // a separator at L only closes the field
-    {"ab", 2, ';', 2},                        // pos = L
-    {"a  b", 1, ' ', 5},                      // a run of blanks is one separator
-    {"a  bc", 1, ' ', 4}, {"a  ", 1, ' ', 4}, // a run reaching the end leaves an empty last field at L
-    {"a ", 1, ' ', 2},                        // a single blank at the end does not
-    {"  a", 1, ' ', 2},                       // leading blanks do not merge
-    {"a;b", 0, ';', 3},                       // out of range: L
-    {"a;b", -7, ';', 3},  {"a;b", 4, ';', 3}, {"", 1, ';', 0},
+    {"a;b;c", 1, ';', 3}, // the next field starts below L
+    {"a;b;c", 3, ';', 6}, // L + 1: the last field begins at L
+    {"ab;cd", 4, ';', 5}, // L: no field follows
+    {"a;;b", 3, ';', 5},  // an empty field before a last field of one character
+    {"a;;b", 2, ';', 3},  // an empty field at pos starts the next one right after it
+    {"a;;", 2, ';', 4},   // an empty field whose successor begins at L
+    {"a;b;", 3, ';', 4},  // a separator at L only closes the field
+    {"ab", 2, ';', 2},    // pos = L
+    {"a  b", 1, ' ', 5},  // a run of blanks is one separator
+    {"a  bc", 1, ' ', 4}, // the run ends before the next field
+    {"a  ", 1, ' ', 4},   // a run reaching the end leaves an empty last field at L
+    {"a ", 1, ' ', 2},    // a single blank at the end does not
+    {"  a", 1, ' ', 2},   // leading blanks do not merge
+    {"a;b", 0, ';', 3},   // out of range: L
+    {"a;b", -7, ';', 3},  // out of range: L
+    {"a;b", 4, ';', 3},   // out of range: L
+    {"", 1, ';', 0},      // nothing to walk
 };
 
 TEST(NextFieldPos, FindsTheNextFieldStart)
