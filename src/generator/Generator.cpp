@@ -87,17 +87,21 @@ void BuildWebAddress(std::string& out, std::string_view surname, std::string_vie
     out.append(".cz");
 }
 
+void AppendNumber(std::string& out, int32_t value)
+{
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 // Three plain decimal groups joined by one blank: 601 7 45, never zero-filled.
 void BuildPhoneNumber(std::string& out, int32_t a, int32_t b, int32_t c)
 {
-    char buffer[3 * 11 + 2];
-    char* end = buffer + sizeof buffer;
-    char* p = std::to_chars(buffer, end, a).ptr;
-    *p++ = ' ';
-    p = std::to_chars(p, end, b).ptr;
-    *p++ = ' ';
-    p = std::to_chars(p, end, c).ptr;
-    out.assign(buffer, p);
+    out.clear();
+    AppendNumber(out, a);
+    out.push_back(' ');
+    AppendNumber(out, b);
+    out.push_back(' ');
+    AppendNumber(out, c);
 }
 
 // Pool entry j, or 0 (the index that reaches no table entry) when j lies outside the pool.

@@ -277,8 +277,9 @@ TEST_F(GeneratePersonTest, TitleIsDrawnOnlyAfterTwentySix)
         EXPECT_EQ(generator.Person.Title, c.title);
         // With the defaults the title draw, when made, is the 14th and the only one with bound 3 × TitleCount.
         EXPECT_EQ(script.Bounds().size(), c.titleDraw >= 0 ? 29u : 28u);
-        if (c.titleDraw >= 0)
+        if (c.titleDraw >= 0) {
             EXPECT_EQ(script.Bounds().at(13), 6);
+        }
     }
 }
 

@@ -63,7 +63,7 @@ TEST(PcgRandom, SameSeedSameNumbersOtherSeedOthers)
 TEST(PcgRandom, SeedGivesPinnedNumbers)
 {
     PcgRandom random(42);
-    EXPECT_EQ(Draws(random, 1000, 8), (std::vector<int32_t>{PINNED_VALUES}));
+    EXPECT_EQ(Draws(random, 1000, 8), (std::vector<int32_t>{761, 418, 448, 266, 959, 409, 796, 835}));
 }
 
 // Bound 3·2^29 does not divide 2^32, which shows both usual shortcuts: a remainder gives the values below 2^30

@@ -85,8 +85,9 @@ TEST(SpreadValue, DistancesFollowTheBandTable)
                 const double above = Share(shares, c.mid + d);
                 const double below = Share(shares, c.mid - d);
                 EXPECT_EQ(Percent(d == 0 ? above : above + below), row.percentEach);
-                if (d != 0)
+                if (d != 0) {
                     EXPECT_NEAR(above, below, 1e-12);  // each distance is split evenly between the sides
+                }
             }
     }
 }
