@@ -310,6 +310,37 @@ TEST_F(GeneratePersonTest, DayBoundFollowsMonthAndLeapYear)
     }
 }
 
+// Birth date, birth number and age come from reading the birth date text back. A year below 100 reads as a
+// two-digit year and a negative one makes no date at all; settings far outside the window's limits reach them.
+TEST_F(GeneratePersonTest, OddBirthYearsReadBackAsTheirText)
+{
+    struct Case
+    {
+        int32_t age;  // AgeFrom = AgeTo, today in 2024
+        int32_t monthDraw;
+        int32_t dayBound;
+        std::string_view birthDate;
+        std::string_view birthNumber;
+        int32_t readAge;
+    };
+    const Case cases[] = {
+        {1937, 2, 31, "01.03.0087", "8753011000", 37},      // year 87 reads as 1987
+        {-76, 0, 31, "01.01.2100", "10051011000", -76},     // two-digit year 100 is written in full
+        {2030, 1, 29, "01.02.00-6", "-190050001000", 2024},  // "-" separates: no date, year 0, a leap year
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.birthDate);
+        generator.Settings.AgeFrom = c.age;
+        generator.Settings.AgeTo = c.age;
+        auto& script = Script({0, c.monthDraw, 0, 9, 0});
+        generator.GeneratePerson(1);
+        EXPECT_EQ(script.Bounds().at(2), c.dayBound);
+        EXPECT_EQ(generator.Person.BirthDate, c.birthDate);
+        EXPECT_EQ(generator.Person.BirthNumber, c.birthNumber);
+        EXPECT_EQ(generator.Person.Age, c.readAge);
+    }
+}
+
 TEST_F(GeneratePersonTest, BirthNumberFromDateAndSex)
 {
     struct Case
