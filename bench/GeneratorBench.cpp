@@ -39,6 +39,6 @@ void GeneratePersonOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(GeneratePersonOnDefaultLists);

@@ -25,7 +25,7 @@ constexpr std::array<unsigned char, 256> MakeLowerTable()
     table[0xAF] = 0xBF;
     table[0xBC] = 0xBE;
     for (int c = 0xC0; c <= 0xDE; ++c)
-        if (c != 0xD7)  // the multiplication sign has no small letter
+        if (c != 0xD7) // the multiplication sign has no small letter
             table[c] = static_cast<unsigned char>(c + 0x20);
     return table;
 }
@@ -167,7 +167,7 @@ int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
     return j >= 1 && static_cast<std::size_t>(j) < pool.size() ? pool[j] : 0;
 }
 
-}  // namespace
+} // namespace
 
 Generator::Generator()
     : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0),
@@ -213,8 +213,8 @@ void Generator::GeneratePerson(int32_t k)
         day = Random(30) + 1;
         break;
     case 2: {
-        const bool leap = plainYear ? IsGregorianLeapYear(birthYear)
-                                    : Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
+        const bool leap =
+            plainYear ? IsGregorianLeapYear(birthYear) : Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
         day = Random(leap ? 29 : 28) + 1;
         break;
     }
