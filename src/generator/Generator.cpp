@@ -103,8 +103,7 @@ void BuildWebAddress(std::string& out, std::string_view surname, std::string_vie
     PutText(w, ".cz");
 }
 
-// Plain decimal, no sign: the phone groups are never negative. Groups have at most three digits, so those go
-// straight out; the loop is there for completeness.
+// Plain decimal, no sign: the phone groups are never negative. Their three digits at most go straight out.
 char* PutDecimal(char* out, uint32_t value)
 {
     if (value < 1000) {
@@ -194,8 +193,8 @@ void Generator::GeneratePerson(int32_t k)
 
     p.PersonalNumber = k;
 
-    // AgeTo = AgeFrom − 1 is the design's own "everyone AgeFrom" case (a draw of random(0)); a wider inversion
-    // would ask for a negative bound, so the pair is taken the other way round and ages stay between the two.
+    // AgeTo = AgeFrom − 1 means "everyone AgeFrom" (a draw of random(0)); a wider inversion would ask for a
+    // negative bound, so the pair is taken the other way round and ages stay between the two.
     int32_t youngest = s.AgeFrom;
     int32_t oldest = s.AgeTo;
     if (oldest < youngest - 1)
@@ -287,24 +286,16 @@ void Generator::GeneratePerson(int32_t k)
     p.Height = SpreadValue(s.HeightFrom, s.HeightTo);
     p.Weight = SpreadValue(s.WeightFrom, s.WeightTo);
 
-    {
-        const int32_t a = Random(179) + 601;
+    // The first group from first … first + count − 1, then two plain groups of 0 … 998, drawn in that order.
+    auto drawPhone = [this](std::string& out, int32_t first, int32_t count) {
+        const int32_t a = Random(count) + first;
         const int32_t b = Random(999);
         const int32_t c = Random(999);
-        BuildPhoneNumber(p.MobileNumber, a, b, c);
-    }
-    {
-        const int32_t a = Random(499) + 201;
-        const int32_t b = Random(999);
-        const int32_t c = Random(999);
-        BuildPhoneNumber(p.PhoneNumber, a, b, c);
-    }
-    {
-        const int32_t a = Random(499) + 201;
-        const int32_t b = Random(999);
-        const int32_t c = Random(999);
-        BuildPhoneNumber(p.FaxNumber, a, b, c);
-    }
+        BuildPhoneNumber(out, a, b, c);
+    };
+    drawPhone(p.MobileNumber, 601, 179);
+    drawPhone(p.PhoneNumber, 201, 499);
+    drawPhone(p.FaxNumber, 201, 499);
 
     BuildMailAddress(p.EmailAddress, p.Surname, p.FirstName);
     BuildWebAddress(p.WebAddress, p.Surname, p.FirstName);
