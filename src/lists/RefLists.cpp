@@ -73,8 +73,8 @@ template <class Collector> void ReadLines(const std::filesystem::path& file, Col
         throw ListFileError(MessageFor(errno), file);
     FileHandle handle(fd);
 
+    // A CR never reaches a line's text: before an LF the LF ends the line anyway, anywhere else it is dropped.
     std::vector<char> buffer(ReadBufferSize);
-    bool pendingCr = false;
     bool lineStarted = false; // any byte since the last line end, a dropped CR included
     for (;;) {
         ssize_t got = ::read(handle.Fd(), buffer.data(), buffer.size());
@@ -92,23 +92,14 @@ template <class Collector> void ReadLines(const std::filesystem::path& file, Col
                     collector.EndLine();
                 return;
             }
-            if (pendingCr) {
-                pendingCr = false;
-                if (byte == '\n') {
-                    collector.EndLine();
-                    lineStarted = false;
-                    continue;
-                }
-            }
-            lineStarted = true;
-            if (byte == '\r') {
-                pendingCr = true;
-            } else if (byte == '\n') {
+            if (byte == '\n') {
                 collector.EndLine();
                 lineStarted = false;
-            } else {
-                collector.Add(byte);
+                continue;
             }
+            lineStarted = true;
+            if (byte != '\r')
+                collector.Add(byte);
         }
     }
     if (lineStarted)

@@ -552,13 +552,21 @@ TEST(LoadRefLists, ReportsTooManyOpenFiles)
     rlimit lowered = saved;
     lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    std::string message;
+    // The error is looked at only once descriptors are back: the sanitizers need one to check an object.
+    std::exception_ptr error;
     try {
         lists.LoadRefLists(folder.Path());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(error);
+    std::string message;
+    try {
+        std::rethrow_exception(error);
     } catch (const ListFileError& e) {
         message = e.what();
     }
-    setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(message, "Too many open files");
 }
 
