@@ -1,5 +1,6 @@
 #include "output/CellText.h"
 
+#include <algorithm>
 #include <charconv>
 
 std::optional<int64_t> PlainNumber(std::string_view text)
@@ -49,23 +50,32 @@ std::optional<ZeroFormat> ZeroFormat::Parse(std::string_view format)
 
 void ZeroFormat::Append(std::string& out, int64_t value) const
 {
+    const auto begin = out.size();
+    out.resize(begin + MaxLength());
+    char* end = Write(out.data() + begin, value);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* ZeroFormat::Write(char* out, int64_t value) const
+{
     // Magnitude as unsigned so that the most negative value has one too.
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
     const int length = static_cast<int>(end - digits);
     if (value < 0)
-        out += '-';
+        *out++ = '-';
     // Positions before the first digit are the zero fill; a number longer than the places widens the first run.
     int position = length < m_places ? length - m_places : 0;
     int extra = length > m_places ? length - m_places : 0;
     for (const auto& step : m_steps) {
         if (step.Places == 0) {
-            out.append(m_literals, step.LiteralBegin, step.LiteralLength);
+            out = std::copy_n(m_literals.data() + step.LiteralBegin, step.LiteralLength, out);
             continue;
         }
         for (int n = step.Places + extra; n > 0; --n, ++position)
-            out += position < 0 ? '0' : digits[position];
+            *out++ = position < 0 ? '0' : digits[position];
         extra = 0;
     }
+    return out;
 }

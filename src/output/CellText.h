@@ -22,6 +22,9 @@ public:
     // Appends value as the format shows it: zero-filled to the number of digit places, the digits filling the places
     // from the right, extra leading digits in the first run of places, a minus sign in front of a negative number.
     void Append(std::string& out, int64_t value) const;
+    // The same into out, which has room for MaxLength() bytes; returns the end of what was written.
+    char* Write(char* out, int64_t value) const;
+    std::size_t MaxLength() const { return m_literals.size() + static_cast<std::size_t>(m_places) + 20; }
 
 private:
     struct Step

@@ -4,17 +4,17 @@
 
 #include "output/CellText.h"
 #include "output/OutputFile.h"
-#include "output/RowBuffer.h"
 #include "output/RowSink.h"
 
 #include <filesystem>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// Cells are turned into text as they come, so rows must come in increasing order and, within a row, columns too.
+// A format may come just before its cell's value or just after it, as the row writer sends them.
 class CsvRowSink final : public RowSink
 {
 public:
@@ -25,8 +25,8 @@ public:
     explicit CsvRowSink(std::filesystem::path target);
     ~CsvRowSink() override;
 
-    // Each throws OutputError naming the output: a cell outside the sheet or in a row already written, a format
-    // other than zero-digit places with quoted texts, or a failed write.
+    // Each throws OutputError naming the output: a cell outside the sheet or out of order, a format other than
+    // zero-digit places with quoted texts, or a failed write.
     void OpenSheet() override;
     void PutCell(int32_t row, int32_t column, CellValue value) override;
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override;
@@ -34,19 +34,35 @@ public:
 
 private:
     void Reach(int32_t row, int32_t column);
-    void WriteRow();
-    // Space for size more bytes at m_used, draining the buffer first when it lacks them.
-    char* Room(std::size_t size);
+    void EndRecord();
+    int FormatIndex(std::string_view format);
+    void Render(const CellValue& value, int format);
+    // Space for size more bytes at m_used; the buffer grows within a row and drains only between rows, so that
+    // the row's last field can still be rewritten when its format comes after it.
+    char* Room(std::size_t size)
+    {
+        if (m_used + size > m_out.size())
+            Grow(size);
+        return m_out.data() + m_used;
+    }
+    void Grow(std::size_t size);
     void Append(std::string_view bytes);
+    void AppendFormatted(int64_t number, int format);
     void AppendText(std::string_view text);
     void Drain();
 
     std::ostream* m_stream = nullptr;
     std::filesystem::path m_name;
     std::optional<StagedFile> m_file;
-    RowBuffer m_row;
     std::vector<std::pair<std::string, ZeroFormat>> m_formats;
-    std::string m_out; // a fixed buffer, written out in large pieces; bytes 0 … m_used are taken
+    std::string m_out; // bytes 0 … m_used are the output not yet written
     std::size_t m_used = 0;
-    std::string m_shown; // a formatted number
+
+    int32_t m_row = 0;                    // the row being written; 0 before the first cell
+    int32_t m_column = 0;                 // the last column written in it; 0 for none
+    std::size_t m_fieldStart = 0;         // where that column's text begins in m_out
+    std::optional<int32_t> m_fieldNumber; // its value when it was an integer
+    int m_fieldFormat = -1;
+    int32_t m_pendingColumn = 0; // a format given before its cell's value
+    int m_pendingFormat = -1;
 };

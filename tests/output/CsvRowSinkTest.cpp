@@ -56,8 +56,10 @@ const FieldCase FieldCases[] = {
     {"phone text unchanged", "601 234 567", "", false, "601 234 567"},
     {"digits without a format stay text", "007", "", false, "007"},
     {"birth number, format first", "8753051234", BirthNumberFormat, true, "875305 / 1234"},
+    {"birth number, format after", "8753051234", BirthNumberFormat, false, "875305 / 1234"},
     {"birth number keeps leading zero", "0551181001", BirthNumberFormat, true, "055118 / 1001"},
     {"postal code, format after", 11000, PostalCodeFormat, false, "110 00"},
+    {"postal code, format first", 11000, PostalCodeFormat, true, "110 00"},
     {"postal code keeps leading zero", 1000, PostalCodeFormat, false, "010 00"},
     {"text that is no number ignores the format", "87530/1234", BirthNumberFormat, true, "87530/1234"},
 };
@@ -92,6 +94,15 @@ TEST(CsvRowSink, LaysOutRowsAndColumnsAsInTheSheet)
                          ",,gap\r\n"
                          "\r\n"
                          "7\r\n");
+}
+
+TEST(CsvRowSink, FieldLargerThanTheBufferIsWhole)
+{
+    const std::string text(3 << 20, '\xE9');
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        expected += "é";
+    EXPECT_EQ(WriteOneCell(text, "", false), expected + "\r\n");
 }
 
 TEST(CsvRowSink, NoCellsGiveAnEmptyOutput)
@@ -184,6 +195,19 @@ TEST(CsvRowSink, RefusesCellsOutsideTheSheetOrOutOfOrder)
              s.SetCellFormat(2, 1, PostalCodeFormat);
          },
          "Rows must be written in increasing order"},
+        {"column before the last one written",
+         [](CsvRowSink& s) {
+             s.PutCell(1, 2, 1);
+             s.PutCell(1, 1, 1);
+         },
+         "Columns must be written in increasing order"},
+        {"format of a column before the last one written",
+         [](CsvRowSink& s) {
+             s.PutCell(1, 1, 1);
+             s.PutCell(1, 2, 1);
+             s.SetCellFormat(1, 1, PostalCodeFormat);
+         },
+         "Columns must be written in increasing order"},
         {"unknown format", [](CsvRowSink& s) { s.SetCellFormat(1, 1, "0.00"); }, "Number format not supported: 0.00"},
     };
     for (const auto& c : cases) {
