@@ -306,3 +306,28 @@ TEST(Cli, InstalledProgramFindsItsLists)
     ASSERT_EQ(result.Status, 0) << result.Out;
     EXPECT_EQ(Lines(result.Out, "\r\n").size(), 4u);
 }
+
+TEST(Cli, ProgressShowsOnATerminalOnly)
+{
+    struct Case
+    {
+        const char* arguments;
+        bool progress;
+    };
+    const Case cases[] = {{"--count 3 -o persons.csv", true}, {"--count 3 -o persons.csv --quiet", false}};
+    Cli cli;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // script runs the program with a pseudo-terminal as its standard error.
+        const auto result = RunCommand("cd '" + cli.Work().Path().string() + "' && script -qec \"'" GD_CLI "' " +
+                                       c.arguments + " --lists '" + cli.ListsFolder().string() + "'\" /dev/null");
+        ASSERT_EQ(result.Status, 0) << result.Out;
+        if (c.progress) {
+            EXPECT_THAT(result.Out, testing::HasSubstr("3/3 persons"));
+            EXPECT_THAT(result.Out, testing::EndsWith("\n"));
+        } else {
+            EXPECT_EQ(result.Out, "");
+        }
+    }
+    // On a pipe nothing shows: every other test runs so and finds standard error empty.
+}
