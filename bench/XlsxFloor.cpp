@@ -1,7 +1,8 @@
 // xlsx_floor CSV OUT.xlsx: writes the cells of a CSV made by generace-cli into OUT.xlsx with libxlsxwriter alone,
-// as generace-cli stores them (numbers, strings, the two number formats, constant memory), and prints the seconds
-// that the writing took. The CSV is read and parsed before the clock starts.
+// as generace-cli stores them (numbers, strings, the two number formats, constant memory), and prints the wall and
+// processor seconds that the writing took. The CSV is read and parsed before the clocks start.
 
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <chrono>
@@ -52,6 +53,14 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& bytes)
     }
     records.pop_back();
     return records;
+}
+
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool Digits(const std::string& text)
@@ -108,6 +117,7 @@ int main(int argc, char** argv)
     }
 
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessorSeconds();
     auto folder = std::filesystem::absolute(argv[2]).parent_path().string();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -129,6 +139,6 @@ int main(int argc, char** argv)
         }
     const lxw_error error = workbook_close(workbook);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.3f\n", seconds);
+    std::printf("%.3f %.3f\n", seconds, ProcessorSeconds() - processorStart);
     return error == LXW_NO_ERROR ? 0 : 1;
 }
