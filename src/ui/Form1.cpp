@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -38,8 +39,8 @@ struct LabelPlace
     QLabel* TForm1::*Member;
     std::string_view Name;
     Place Rect;
-    std::string_view CaptionOf;  // the spin field whose caption it shows
-    std::string_view Text;       // UTF-8, when CaptionOf is empty
+    std::string_view CaptionOf; // the spin field whose caption it shows
+    std::string_view Text;      // UTF-8, when CaptionOf is empty
 };
 
 struct SpinPlace
@@ -82,7 +83,7 @@ constexpr LabelPlace LabelPlaces[] = {
     {&TForm1::Label7, "Label7", {174, 71, 9, 13}, "", "M"},
     {&TForm1::Label8, "Label8", {234, 72, 7, 13}, "", "Ž"},
     {&TForm1::Label2, "Label2", {134, 93, 33, 13}, "RxSpinEdit2", ""},
-    {&TForm1::Label9, "Label9", {234, 94, 6, 13}, "", ""},  // the women's share, set from the men's
+    {&TForm1::Label9, "Label9", {234, 94, 6, 13}, "", ""}, // the women's share, set from the men's
     {&TForm1::Label10, "Label10", {113, 130, 52, 13}, "RxSpinEdit7", ""},
     {&TForm1::Label12, "Label12", {104, 156, 62, 13}, "RxSpinEdit11", ""},
     {&TForm1::Label13, "Label13", {88, 179, 78, 13}, "RxSpinEdit12", ""},
@@ -158,10 +159,9 @@ QString WomensShare(int32_t maleShare)
     return FromCp1250(Work.NumToText(10 - maleShare, 1, false));
 }
 
-}  // namespace
+} // namespace
 
-template <typename Action>
-void TForm1::Guarded(Action&& action)
+template <typename Action> void TForm1::Guarded(Action&& action)
 {
     try {
         action();
@@ -198,6 +198,14 @@ void TForm1::BuildControls()
     TN1 = new QTabWidget(this);
     TN1->setObjectName(QStringLiteral("TN1"));
     TN1->setGeometry(ToRect(TN1Place));
+    // A one-pixel frame with three pixels inside puts the page's client area at 4, 24 in the window, where the
+    // window's own RxSpinEdit3 expects the page's column of spin fields to be. A style sheet stops the window's
+    // font from reaching the page, so it names the font again.
+    TN1->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 1px solid palette(dark); top: -1px; "
+                                      "padding-left: 3px; padding-right: 3px; padding-bottom: 3px; } "
+                                      "* { font-family: \"%1\"; font-size: %2px; }")
+                           .arg(font().family())
+                           .arg(font().pixelSize()));
     Page = new QWidget;
     Page->setObjectName(QStringLiteral("Lidi"));
     TN1->addTab(Page, QStringLiteral("Lidi"));
@@ -220,10 +228,15 @@ void TForm1::BuildControls()
         const QString caption = p.CaptionOf.empty() ? FromUtf8(p.Text) : FromCp1250(SettingOf(p.CaptionOf).Label);
         auto* label = new QLabel(caption, Page);
         label->setObjectName(FromUtf8(p.Name));
-        label->setGeometry(ToRect(p.Rect));
         this->*p.Member = label;
     }
     Label9->setText(WomensShare(SettingOf("RxSpinEdit2").Default));
+    // Labels size themselves to their text: the designed sizes fit the designed font, and a caption that is a
+    // pixel wider in ours must not be clipped. Each keeps its designed top-left corner.
+    for (const auto& p : LabelPlaces) {
+        QLabel* label = this->*p.Member;
+        label->setGeometry(QRect(QPoint(p.Rect.Left, p.Rect.Top), label->sizeHint()));
+    }
 
     for (const auto& p : SpinPlaces) {
         const SettingField& setting = SettingOf(p.Name);
@@ -252,8 +265,6 @@ void TForm1::BuildControls()
     PB1->setObjectName(QStringLiteral("PB1"));
     PB1->setGeometry(ToRect(PB1Place));
     PB1->setTextVisible(false);
-    PB1->setRange(0, 100);
-    PB1->setValue(0);
 }
 
 void TForm1::SetTabOrder()
@@ -268,8 +279,12 @@ void TForm1::SetTabOrder()
     page.emplace_back(PB1Tab, PB1);
     std::sort(page.begin(), page.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    QWidget* previous = TN1;
+    // Qt links only controls that take the focus (the bar does not), and it would hang the first control after
+    // the notebook's last child rather than after its tab bar.
+    QWidget* previous = TN1->tabBar();
     for (const auto& [tab, control] : page) {
+        if (control->focusPolicy() == Qt::NoFocus)
+            continue;
         QWidget::setTabOrder(previous, control);
         previous = control;
     }
@@ -309,24 +324,60 @@ void TForm1::Button1Click()
     });
 }
 
-void TForm1::RxSpinEdit1Change() { TakeSetting(*RxSpinEdit1); }
+void TForm1::RxSpinEdit1Change()
+{
+    TakeSetting(*RxSpinEdit1);
+}
 void TForm1::RxSpinEdit2Change()
 {
     TakeSetting(*RxSpinEdit2);
     if (!RxSpinEdit2->text().isEmpty())
         Guarded([this] { Label9->setText(WomensShare(m_core.Settings.MaleShare)); });
 }
-void TForm1::RxSpinEdit3Change() { TakeSetting(*RxSpinEdit3); }
-void TForm1::RxSpinEdit4Change() { TakeSetting(*RxSpinEdit4); }
-void TForm1::RxSpinEdit5Change() { TakeSetting(*RxSpinEdit5); }
-void TForm1::RxSpinEdit6Change() { TakeSetting(*RxSpinEdit6); }
-void TForm1::RxSpinEdit7Change() { TakeSetting(*RxSpinEdit7); }
-void TForm1::RxSpinEdit8Change() { TakeSetting(*RxSpinEdit8); }
-void TForm1::RxSpinEdit9Change() { TakeSetting(*RxSpinEdit9); }
-void TForm1::RxSpinEdit10Change() { TakeSetting(*RxSpinEdit10); }
-void TForm1::RxSpinEdit11Change() { TakeSetting(*RxSpinEdit11); }
-void TForm1::RxSpinEdit12Change() { TakeSetting(*RxSpinEdit12); }
-void TForm1::RxSpinEdit13Change() { TakeSetting(*RxSpinEdit13); }
+void TForm1::RxSpinEdit3Change()
+{
+    TakeSetting(*RxSpinEdit3);
+}
+void TForm1::RxSpinEdit4Change()
+{
+    TakeSetting(*RxSpinEdit4);
+}
+void TForm1::RxSpinEdit5Change()
+{
+    TakeSetting(*RxSpinEdit5);
+}
+void TForm1::RxSpinEdit6Change()
+{
+    TakeSetting(*RxSpinEdit6);
+}
+void TForm1::RxSpinEdit7Change()
+{
+    TakeSetting(*RxSpinEdit7);
+}
+void TForm1::RxSpinEdit8Change()
+{
+    TakeSetting(*RxSpinEdit8);
+}
+void TForm1::RxSpinEdit9Change()
+{
+    TakeSetting(*RxSpinEdit9);
+}
+void TForm1::RxSpinEdit10Change()
+{
+    TakeSetting(*RxSpinEdit10);
+}
+void TForm1::RxSpinEdit11Change()
+{
+    TakeSetting(*RxSpinEdit11);
+}
+void TForm1::RxSpinEdit12Change()
+{
+    TakeSetting(*RxSpinEdit12);
+}
+void TForm1::RxSpinEdit13Change()
+{
+    TakeSetting(*RxSpinEdit13);
+}
 
 void TForm1::TakeSetting(const TRxSpinEdit& field)
 {
@@ -344,4 +395,3 @@ ColumnTicks TForm1::ReadTicks() const
         ticks[i] = m_columnBoxes[i]->isChecked();
     return ticks;
 }
-

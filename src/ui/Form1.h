@@ -34,9 +34,9 @@ public:
     Generator& Core() { return m_core; }
 
     QTabWidget* TN1;
-    QWidget* Page;  // the page "Lidi"
-    QCheckBox *CB1, *CB2, *CB3, *CB4, *CB5, *CB6, *CB7, *CB8, *CB9, *CB10, *CB11, *CB12, *CB13, *CB14, *CB15,
-        *CB16, *CB17, *mobil, *telefon, *fax, *email, *web;
+    QWidget* Page; // the page "Lidi"
+    QCheckBox *CB1, *CB2, *CB3, *CB4, *CB5, *CB6, *CB7, *CB8, *CB9, *CB10, *CB11, *CB12, *CB13, *CB14, *CB15, *CB16,
+        *CB17, *mobil, *telefon, *fax, *email, *web;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
         *Label12, *Label13;
     TRxSpinEdit *RxSpinEdit1, *RxSpinEdit2, *RxSpinEdit3, *RxSpinEdit4, *RxSpinEdit5, *RxSpinEdit6, *RxSpinEdit7,
@@ -68,8 +68,7 @@ private:
     void TakeSetting(const TRxSpinEdit& field);
     ColumnTicks ReadTicks() const;
     // Runs one handler's work; whatever it throws goes to the error display.
-    template <typename Action>
-    void Guarded(Action&& action);
+    template <typename Action> void Guarded(Action&& action);
 
     Generator m_core;
     ErrorDisplay& m_errors;

@@ -20,7 +20,7 @@ QToolButton* MakeButton(Qt::ArrowType arrow, QWidget* parent)
     button->setCursor(Qt::ArrowCursor);
     return button;
 }
-}  // namespace
+} // namespace
 
 TRxSpinEdit::TRxSpinEdit(int32_t minimum, int32_t maximum, int32_t increment, int32_t value, QWidget* parent)
     : QLineEdit(parent), m_minimum(minimum), m_maximum(maximum), m_increment(increment),
@@ -77,7 +77,9 @@ void TRxSpinEdit::keyPressEvent(QKeyEvent* event)
 
 void TRxSpinEdit::focusOutEvent(QFocusEvent* event)
 {
-    ClampToBounds();
+    // The edit's own context menu takes the focus for a moment; the user is still editing.
+    if (event->reason() != Qt::PopupFocusReason)
+        ClampToBounds();
     QLineEdit::focusOutEvent(event);
 }
 
