@@ -31,10 +31,11 @@ class RecordingOpener : public WorkbookOpener
 {
 public:
     std::vector<std::filesystem::path> Opened;
+    bool Result = true;
     bool Open(const std::filesystem::path& workbook) override
     {
         Opened.push_back(workbook);
-        return true;
+        return Result;
     }
 };
 
@@ -567,6 +568,32 @@ private slots:
         QCOMPARE(m_errors.Texts, QStringList{"sink failed."});
         QCOMPARE(m_sink.Calls.back().Operation, std::string("ShowSheet"));
         QCOMPARE(form->PB1->value(), 13);
+    }
+
+    void runOpensItsWorkbook_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("an application opens it") << true;
+        QTest::newRow("nothing can open it") << false;
+    }
+    void runOpensItsWorkbook()
+    {
+        QFETCH(bool, opens);
+        const QByteArray previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_lists->path().toLocal8Bit());
+        m_opener.Result = opens;
+        TForm1 form(m_errors, m_opener);
+        form.CB1->setChecked(true);
+
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+        qputenv("TMPDIR", previousTemp);
+        QCOMPARE(m_opener.Opened.size(), std::size_t{1});
+        const QString workbook = QString::fromStdString(m_opener.Opened.front().string());
+        QVERIFY(workbook.startsWith(m_lists->path()));
+        QVERIFY(QFile::exists(workbook));
+        const QStringList expected = {"The workbook " + workbook + " is written, but no application could open it."};
+        QCOMPARE(m_errors.Texts, opens ? QStringList() : expected);
     }
 };
 
