@@ -3,7 +3,7 @@
 #include "work/Work.h"
 
 #include <array>
-#include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -25,7 +25,7 @@ constexpr std::array<unsigned char, 256> MakeLowerTable()
     table[0xAF] = 0xBF;
     table[0xBC] = 0xBE;
     for (int c = 0xC0; c <= 0xDE; ++c)
-        if (c != 0xD7)  // the multiplication sign has no small letter
+        if (c != 0xD7) // the multiplication sign has no small letter
             table[c] = static_cast<unsigned char>(c + 0x20);
     return table;
 }
@@ -61,47 +61,103 @@ constexpr std::array<unsigned char, 256> MakeAddressTable()
 
 constexpr auto AddressTable = MakeAddressTable();
 
-void AppendMapped(std::string& out, std::string_view text, const std::array<unsigned char, 256>& table)
+// Copies text into out while keeping out's buffer, so a person's fields stop allocating after the first persons.
+void AssignText(std::string& out, std::string_view text)
 {
-    for (char c : text)
-        out.push_back(static_cast<char>(table[static_cast<unsigned char>(c)]));
+    out.resize(text.size());
+    if (!text.empty())
+        std::memcpy(out.data(), text.data(), text.size());
 }
 
-// Assigns into out so that a person's address keeps its buffer from one person to the next.
+char* PutMapped(char* out, std::string_view text, const std::array<unsigned char, 256>& table)
+{
+    for (char c : text)
+        *out++ = static_cast<char>(table[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+char* PutText(char* out, std::string_view text)
+{
+    for (char c : text)
+        *out++ = c;
+    return out;
+}
+
 void BuildMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
 {
-    out.clear();
-    AppendMapped(out, surname, AddressTable);
-    out.push_back('.');
-    AppendMapped(out, firstName, AddressTable);
-    out.push_back('@');
-    AppendMapped(out, MailDomain, AddressTable);
+    out.resize(surname.size() + 1 + firstName.size() + 1 + MailDomain.size());
+    char* w = PutMapped(out.data(), surname, AddressTable);
+    *w++ = '.';
+    w = PutMapped(w, firstName, AddressTable);
+    *w++ = '@';
+    PutMapped(w, MailDomain, AddressTable);
 }
 
 void BuildWebAddress(std::string& out, std::string_view surname, std::string_view firstName)
 {
-    out.assign("www.");
-    AppendMapped(out, surname, AddressTable);
-    out.push_back('-');
-    AppendMapped(out, firstName, AddressTable);
-    out.append(".cz");
+    out.resize(4 + surname.size() + 1 + firstName.size() + 3);
+    char* w = PutText(out.data(), "www.");
+    w = PutMapped(w, surname, AddressTable);
+    *w++ = '-';
+    w = PutMapped(w, firstName, AddressTable);
+    PutText(w, ".cz");
 }
 
-void AppendNumber(std::string& out, int32_t value)
+// Plain decimal, no sign: the phone groups are never negative. Their three digits at most go straight out.
+char* PutDecimal(char* out, uint32_t value)
 {
-    char digits[12];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    if (value < 1000) {
+        if (value >= 100)
+            *out++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *out++ = static_cast<char>('0' + value / 10 % 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        return out;
+    }
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
 }
 
 // Three plain decimal groups joined by one blank: 601 7 45, never zero-filled.
 void BuildPhoneNumber(std::string& out, int32_t a, int32_t b, int32_t c)
 {
-    out.clear();
-    AppendNumber(out, a);
-    out.push_back(' ');
-    AppendNumber(out, b);
-    out.push_back(' ');
-    AppendNumber(out, c);
+    char text[3 * 10 + 2];
+    char* w = PutDecimal(text, static_cast<uint32_t>(a));
+    *w++ = ' ';
+    w = PutDecimal(w, static_cast<uint32_t>(b));
+    *w++ = ' ';
+    w = PutDecimal(w, static_cast<uint32_t>(c));
+    AssignText(out, {text, static_cast<std::size_t>(w - text)});
+}
+
+// Exactly width digits of value, as Work.NumToText(value, width, true) writes a value that fits; false when the
+// value needs a sign or more digits, which is left to NumToText itself.
+bool PutDigits(char* out, int32_t value, int width)
+{
+    if (value < 0)
+        return false;
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return value == 0;
+}
+
+bool IsGregorianLeapYear(int32_t year)
+{
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+// A year from 100 to 9999 written with four digits reads back as itself: no sign, no two-digit year. Only then may
+// the generator use the numbers it wrote instead of reading its own date text back.
+bool ReadsBackAsItself(int32_t year)
+{
+    return year >= 100 && year <= 9999;
 }
 
 // Pool entry j, or 0 (the index that reaches no table entry) when j lies outside the pool.
@@ -110,7 +166,7 @@ int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
     return j >= 1 && static_cast<std::size_t>(j) < pool.size() ? pool[j] : 0;
 }
 
-}  // namespace
+} // namespace
 
 Generator::Generator()
     : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0),
@@ -137,14 +193,14 @@ void Generator::GeneratePerson(int32_t k)
 
     p.PersonalNumber = k;
 
-    // AgeTo = AgeFrom − 1 is the design's own "everyone AgeFrom" case (a draw of random(0)); a wider inversion
-    // would ask for a negative bound, so the pair is taken the other way round and ages stay between the two.
+    // AgeTo = AgeFrom − 1 means "everyone AgeFrom" (a draw of random(0)); a wider inversion would ask for a
+    // negative bound, so the pair is taken the other way round and ages stay between the two.
     int32_t youngest = s.AgeFrom;
     int32_t oldest = s.AgeTo;
     if (oldest < youngest - 1)
         std::swap(youngest, oldest);
-    const int32_t currentYear = Work.YearOf(Work.TodayText());
-    const int32_t birthYear = currentYear - youngest - Random(oldest - youngest + 1);
+    const int32_t birthYear = CurrentYear() - youngest - Random(oldest - youngest + 1);
+    const bool plainYear = ReadsBackAsItself(birthYear);
 
     const int32_t month = Random(12) + 1;
     int32_t day = 0;
@@ -156,7 +212,8 @@ void Generator::GeneratePerson(int32_t k)
         day = Random(30) + 1;
         break;
     case 2: {
-        const bool leap = Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
+        const bool leap =
+            plainYear ? IsGregorianLeapYear(birthYear) : Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
         day = Random(leap ? 29 : 28) + 1;
         break;
     }
@@ -164,35 +221,49 @@ void Generator::GeneratePerson(int32_t k)
         day = Random(31) + 1;
         break;
     }
-    p.BirthDate = Work.NumToText(day, 2, true);
-    p.BirthDate += '.';
-    p.BirthDate += Work.NumToText(month, 2, true);
-    p.BirthDate += '.';
-    p.BirthDate += Work.NumToText(birthYear, 4, true);
+    char dateText[10];
+    if (PutDigits(dateText, day, 2) && PutDigits(dateText + 3, month, 2) && PutDigits(dateText + 6, birthYear, 4)) {
+        dateText[2] = dateText[5] = '.';
+        AssignText(p.BirthDate, {dateText, sizeof dateText});
+    } else {
+        p.BirthDate = Work.NumToText(day, 2, true) + "." + Work.NumToText(month, 2, true) + "." +
+                      Work.NumToText(birthYear, 4, true);
+    }
+
+    // Year, month and day as YearOf, MonthOf and DayOf read the birth date text back. Reading back is the slow
+    // part of a person, and for a plain year it gives exactly the numbers just written.
+    int32_t readYear = birthYear;
+    int32_t readMonth = month;
+    int32_t readDay = day;
+    if (!plainYear) {
+        readYear = Work.YearOf(p.BirthDate);
+        readMonth = Work.MonthOf(p.BirthDate);
+        readDay = Work.DayOf(p.BirthDate);
+    }
 
     p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
-    p.BirthNumber = MakeBirthNumber(p.BirthDate, p.Sex);
+    BuildBirthNumber(p.BirthNumber, readYear, readMonth, readDay, p.Sex);
 
     if (p.Sex == 'M') {
-        p.FirstName.assign(Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
-        p.Surname.assign(Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
+        AssignText(p.FirstName, Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
+        AssignText(p.Surname, Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
     } else {
-        p.FirstName.assign(Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
-        p.Surname.assign(Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
+        AssignText(p.FirstName, Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
+        AssignText(p.Surname, Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
     }
 
     // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
     const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
     if (Lists.PostalCount > 0) {
         p.PostalCode = Lists.PostalCodeAt(postalEntry);
-        p.Municipality.assign(Lists.MunicipalityAt(postalEntry));
+        AssignText(p.Municipality, Lists.MunicipalityAt(postalEntry));
     } else {
         p.PostalCode = 0;
         p.Municipality.clear();
     }
     const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
     if (Lists.StreetCount > 0)
-        p.Street.assign(Lists.StreetAt(streetEntry));
+        AssignText(p.Street, Lists.StreetAt(streetEntry));
     else
         p.Street.clear();
 
@@ -202,33 +273,29 @@ void Generator::GeneratePerson(int32_t k)
     p.CompanyNumber = Random(s.CompanyCount);
 
     // Only years count, so a birthday later this year still adds the full year.
-    p.Age = Work.YearOf(Work.TodayText()) - Work.YearOf(p.BirthDate);
+    p.Age = CurrentYear() - readYear;
+    // Work's last split is that of the birth date, as if it had been read back.
+    Work.Day = readDay;
+    Work.Month = readMonth;
+    Work.Year = readYear;
 
     p.Title.clear();
     if (p.Age > 26)
-        p.Title.assign(Lists.TitleAt(Random(3 * Lists.TitleCount) + 1));
+        AssignText(p.Title, Lists.TitleAt(Random(3 * Lists.TitleCount) + 1));
 
     p.Height = SpreadValue(s.HeightFrom, s.HeightTo);
     p.Weight = SpreadValue(s.WeightFrom, s.WeightTo);
 
-    {
-        const int32_t a = Random(179) + 601;
+    // The first group from first … first + count − 1, then two plain groups of 0 … 998, drawn in that order.
+    auto drawPhone = [this](std::string& out, int32_t first, int32_t count) {
+        const int32_t a = Random(count) + first;
         const int32_t b = Random(999);
         const int32_t c = Random(999);
-        BuildPhoneNumber(p.MobileNumber, a, b, c);
-    }
-    {
-        const int32_t a = Random(499) + 201;
-        const int32_t b = Random(999);
-        const int32_t c = Random(999);
-        BuildPhoneNumber(p.PhoneNumber, a, b, c);
-    }
-    {
-        const int32_t a = Random(499) + 201;
-        const int32_t b = Random(999);
-        const int32_t c = Random(999);
-        BuildPhoneNumber(p.FaxNumber, a, b, c);
-    }
+        BuildPhoneNumber(out, a, b, c);
+    };
+    drawPhone(p.MobileNumber, 601, 179);
+    drawPhone(p.PhoneNumber, 201, 499);
+    drawPhone(p.FaxNumber, 201, 499);
 
     BuildMailAddress(p.EmailAddress, p.Surname, p.FirstName);
     BuildWebAddress(p.WebAddress, p.Surname, p.FirstName);
@@ -237,18 +304,37 @@ void Generator::GeneratePerson(int32_t k)
 std::string Generator::MakeBirthNumber(std::string_view birthDate, char sex)
 {
     const int32_t year = Work.YearOf(birthDate);
+    const int32_t month = Work.MonthOf(birthDate);
+    const int32_t day = Work.DayOf(birthDate);
+    std::string number;
+    BuildBirthNumber(number, year, month, day, sex);
+    return number;
+}
+
+void Generator::BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex)
+{
     const int32_t shortYear = year >= 2000 ? year - 2000 : year - 1900;
-    int32_t month = Work.MonthOf(birthDate);
     if (sex == 'Z' || sex == 'z')
         month += 50;
-    const int32_t day = Work.DayOf(birthDate);
     const int32_t serial = Random(8999) + 1000;
+    char digits[10];
+    if (PutDigits(digits, shortYear, 2) && PutDigits(digits + 2, month, 2) && PutDigits(digits + 4, day, 2) &&
+        PutDigits(digits + 6, serial, 4)) {
+        AssignText(out, {digits, sizeof digits});
+    } else {
+        out = Work.NumToText(shortYear, 2, true) + Work.NumToText(month, 2, true) + Work.NumToText(day, 2, true) +
+              Work.NumToText(serial, 4, true);
+    }
+}
 
-    std::string number = Work.NumToText(shortYear, 2, true);
-    number += Work.NumToText(month, 2, true);
-    number += Work.NumToText(day, 2, true);
-    number += Work.NumToText(serial, 4, true);
-    return number;
+int32_t Generator::CurrentYear()
+{
+    const std::string today = Work.TodayText();
+    if (today != m_todayText) {
+        m_todayYear = Work.YearOf(today);
+        m_todayText = today;
+    }
+    return m_todayYear;
 }
 
 int32_t Generator::SpreadValue(int32_t from, int32_t to)
@@ -293,16 +379,14 @@ std::string Generator::MakeWebAddress(std::string_view surname, std::string_view
 
 std::string Generator::FoldDiacritics(std::string_view text)
 {
-    std::string folded;
-    folded.reserve(text.size());
-    AppendMapped(folded, text, FoldTable);
+    std::string folded(text.size(), '\0');
+    PutMapped(folded.data(), text, FoldTable);
     return folded;
 }
 
 std::string Generator::LowerCp1250(std::string_view text)
 {
-    std::string lowered;
-    lowered.reserve(text.size());
-    AppendMapped(lowered, text, LowerTable);
+    std::string lowered(text.size(), '\0');
+    PutMapped(lowered.data(), text, LowerTable);
     return lowered;
 }

@@ -20,6 +20,68 @@ char At(std::string_view s, int32_t pos)
     return s[static_cast<std::size_t>(pos) - 1];
 }
 
+// The field walk of NextFieldPos for 1 <= pos <= L; anything else gives L.
+int32_t NextStart(std::string_view s, int32_t pos, char sep)
+{
+    const int32_t length = LengthOf(s);
+    if (pos < 1 || pos >= length)
+        return length;
+    if (At(s, pos) == sep)
+        return pos + 1 == length ? length + 1 : pos + 1;
+    // The last position never ends a field: a separator there only closes the field before it.
+    int32_t q = pos + 1;
+    while (q < length && At(s, q) != sep)
+        ++q;
+    if (q >= length)
+        return length;
+    int32_t r = q + 1;
+    if (sep == ' ') {
+        while (r < length && At(s, r) == ' ')
+            ++r;
+    }
+    return r == length ? length + 1 : r;
+}
+
+// Walks from field start to field start as the field count does, telling onField(index, start) of each field
+// (starts from 1, a last field at L given as L rather than L + 1) until it answers false. Returns the number of
+// fields seen, which is the field count when the walk ran to the end. FieldCount, GetField and the date split
+// share this one walk, so they cannot disagree about where a field begins.
+template <class OnField> int32_t WalkFields(std::string_view s, char sep, OnField onField)
+{
+    const int32_t length = LengthOf(s);
+    if (length == 0 || (length == 1 && s[0] == sep))
+        return 0;
+    if (!onField(1, 1) || length == 1)
+        return 1;
+    int32_t count = 1;
+    int32_t start = 1;
+    if (s[0] == sep) {
+        count = 2;
+        start = NextStart(s, 1, sep);
+        if (!onField(2, std::min(start, length)) || start > length)
+            return 2;
+    }
+    for (;;) {
+        const int32_t p = NextStart(s, start, sep);
+        if (p == length)
+            return count;
+        ++count;
+        if (!onField(count, std::min(p, length)) || p > length)
+            return count;
+        start = p;
+    }
+}
+
+// From pos up to, not including, the first sep; empty when pos lies outside the text.
+std::string_view FieldAt(std::string_view s, int32_t pos, char sep)
+{
+    const int32_t length = LengthOf(s);
+    if (pos < 1 || pos > length)
+        return {};
+    std::string_view rest = s.substr(static_cast<std::size_t>(pos) - 1, static_cast<std::size_t>(length - pos + 1));
+    return rest.substr(0, rest.find(sep));
+}
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -110,70 +172,30 @@ std::optional<int32_t> TextToInt(std::string_view text)
 
 int32_t TWork::NextFieldPos(std::string_view s, int32_t pos, char sep) const
 {
-    const int32_t length = LengthOf(s);
-    if (pos < 1 || pos >= length)
-        return length;
-    if (At(s, pos) == sep)
-        return pos + 1 == length ? length + 1 : pos + 1;
-    // The last position never ends a field: a separator there only closes the field before it.
-    int32_t q = pos + 1;
-    while (q < length && At(s, q) != sep)
-        ++q;
-    if (q >= length)
-        return length;
-    int32_t r = q + 1;
-    if (sep == ' ') {
-        while (r < length && At(s, r) == ' ')
-            ++r;
-    }
-    return r == length ? length + 1 : r;
+    return NextStart(s, pos, sep);
 }
 
 int32_t TWork::FieldCount(std::string_view s, char sep) const
 {
-    const int32_t length = LengthOf(s);
-    if (length == 0)
-        return 0;
-    if (length == 1)
-        return s[0] == sep ? 0 : 1;
-    int32_t count = 1;
-    int32_t start = 1;
-    if (s[0] == sep) {
-        count = 2;
-        start = NextFieldPos(s, 1, sep);
-        if (start > length)
-            return 2;
-    }
-    for (;;) {
-        int32_t p = NextFieldPos(s, start, sep);
-        if (p > length)
-            return count + 1;
-        if (p == length)
-            return count;
-        ++count;
-        start = p;
-    }
+    return WalkFields(s, sep, [](int32_t, int32_t) { return true; });
 }
 
 std::string TWork::CopyToSeparator(std::string_view s, int32_t pos, char sep) const
 {
-    const int32_t length = LengthOf(s);
-    if (pos < 1 || pos > length)
-        return {};
-    std::string_view rest = s.substr(static_cast<std::size_t>(pos) - 1, static_cast<std::size_t>(length - pos + 1));
-    return std::string(rest.substr(0, rest.find(sep)));
+    return std::string(FieldAt(s, pos, sep));
 }
 
 std::string TWork::GetField(std::string_view s, int32_t n, char sep) const
 {
-    if (n < 1 || s.empty() || FieldCount(s, sep) < n)
-        return {};
-    const int32_t length = LengthOf(s);
-    int32_t start = 1;
-    for (int32_t step = 1; step < n; ++step)
-        start = NextFieldPos(s, start, sep);
-    // L + 1 stands for a last field that begins at L.
-    return CopyToSeparator(s, std::min(start, length), sep);
+    std::string_view field;
+    WalkFields(s, sep, [&](int32_t index, int32_t start) {
+        if (index < n)
+            return true;
+        if (index == n)
+            field = FieldAt(s, start, sep);
+        return false;
+    });
+    return std::string(field);
 }
 
 std::string TWork::NumToText(int32_t value, int32_t width, bool zeroFill) const
@@ -203,17 +225,30 @@ std::string TWork::ReplaceChar(char oldChar, char newChar, std::string_view s) c
 void TWork::SplitDate(std::string_view s, int32_t& day, int32_t& month, int32_t& year) const
 {
     day = month = year = 0;
-    const std::string text = ReplaceChar(',', '.', ReplaceChar('-', '.', ReplaceChar('/', '.', s)));
-    if (FieldCount(text, '.') != 3)
+    // The generator splits several dates per person, so this walks the text once and reads the fields in place;
+    // the result is that of ReplaceChar, FieldCount and GetField in turn.
+    std::string text(s);
+    for (char& c : text) {
+        if (c == '/' || c == '-' || c == ',')
+            c = '.';
+    }
+    int32_t starts[3] = {};
+    const int32_t count = WalkFields(text, '.', [&starts](int32_t index, int32_t start) {
+        if (index > 3)
+            return false;
+        starts[index - 1] = start;
+        return true;
+    });
+    if (count != 3)
         return;
     // Year first: a later failure must also clear what was read before it.
-    auto y = TextToInt(GetField(text, 3, '.'));
+    auto y = TextToInt(FieldAt(text, starts[2], '.'));
     if (!y)
         return;
-    auto m = TextToInt(GetField(text, 2, '.'));
+    auto m = TextToInt(FieldAt(text, starts[1], '.'));
     if (!m)
         return;
-    auto d = TextToInt(GetField(text, 1, '.'));
+    auto d = TextToInt(FieldAt(text, starts[0], '.'));
     if (!d)
         return;
     day = *d;

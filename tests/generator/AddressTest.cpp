@@ -18,7 +18,7 @@ std::string Utf8(std::string_view text)
     return cp1250::ToUtf8(text);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ContactAddresses, AreLowercasedFoldedAndSurnameFirst)
 {
@@ -32,7 +32,7 @@ TEST(ContactAddresses, AreLowercasedFoldedAndSurnameFirst)
     const Case cases[] = {
         {"Dvořáková", "Jitka", "dvorakova.jitka@example.com", "www.dvorakova-jitka.cz"},
         {"Šťastný", "Ľuboš", "stastny.lubos@example.com", "www.stastny-lubos.cz"},
-        {"Müller", "Ondřej", "müller.ondrej@example.com", "www.müller-ondrej.cz"},  // ü is no Czech letter
+        {"Müller", "Ondřej", "müller.ondrej@example.com", "www.müller-ondrej.cz"}, // ü is no Czech letter
         {"Nová Horáková", "Jitka", "nova horakova.jitka@example.com", "www.nova horakova-jitka.cz"},
         {"ŘEŽUCHA", "ŤÁŇA", "rezucha.tana@example.com", "www.rezucha-tana.cz"},
         {" Kříž ", "Łukasz", " kriz .łukasz@example.com", "www. kriz -łukasz.cz"},
@@ -94,11 +94,11 @@ TEST(LowerCp1250, FollowsTheCodePageCasePairs)
     };
     const Case cases[] = {
         {"AZ az 09 @[`{", "az az 09 @[`{"},
-        {"ŠŚŤŽŹ", "šśťžź"},                      // 8A, 8C, 8D, 8E, 8F
-        {"ŁĄŞŻĽ", "łąşżľ"},                      // A3, A5, AA, AF, BC
-        {"ŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎ", "ŕáâăäĺćçčéęëěíîď"},  // C0 … CF
-        {"ĐŃŇÓÔŐÖŘŮÚŰÜÝŢ", "đńňóôőöřůúűüýţ"},      // D0 … DE without D7
-        {"×ß", "×ß"},                            // no small letter of their own
+        {"ŠŚŤŽŹ", "šśťžź"},                       // 8A, 8C, 8D, 8E, 8F
+        {"ŁĄŞŻĽ", "łąşżľ"},                       // A3, A5, AA, AF, BC
+        {"ŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎ", "ŕáâăäĺćçčéęëěíîď"}, // C0 … CF
+        {"ĐŃŇÓÔŐÖŘŮÚŰÜÝŢ", "đńňóôőöřůúűüýţ"},     // D0 … DE without D7
+        {"×ß", "×ß"},                             // no small letter of their own
         {"šľžµ¤", "šľžµ¤"},
     };
     for (const auto& c : cases) {

@@ -102,7 +102,7 @@ protected:
     Generator generator;
 };
 
-}  // namespace
+} // namespace
 
 // Every draw of a person, its bound and what becomes of its value. The woman is 30 and draws a title; the man is
 // 20 and makes no title draw at all.
@@ -120,24 +120,57 @@ TEST_F(GeneratePersonTest, DrawsEveryValueInItsFixedOrder)
         {"woman of 30 with a title",
          1,
          {10, 2, 4, 5, 1234, 0, 1, 0, 0, 41, 6, 3, 2, 1, 0, 4, 1, 55, 6, 0, 0, 7, 45, 0, 0, 5, 498, 998, 998},
-         {41, 12, 31, 10, 8999, 2, 3, 3, 2, 1000, 7, 4, 3, 6, 100, 20, 2, 100, 7, 2, 179, 999, 999, 499, 999, 999,
-          499, 999, 999},
-         {"PersonalNumber=1", "BirthNumber=9453052234", "FirstName=Jitka", "Surname=Dvořáková", "Sex=Z",
-          "BirthDate=05.03.1994", "Street=Národní", "HouseNumber=42", "PostalCode=37001",
-          "Municipality=České Budějovice", "CentreNumber=6", "PlantNumber=3", "CompanyNumber=2", "Age=30",
-          "Title=Mgr.", "Height=175", "Weight=96", "MobileNumber=601 7 45", "PhoneNumber=201 0 5",
-          "FaxNumber=699 998 998", "EmailAddress=dvorakova.jitka@example.com",
+         {41, 12, 31,  10, 8999, 2,   3,   3,   2,   1000, 7,   4,   3,   6,  100,
+          20, 2,  100, 7,  2,    179, 999, 999, 499, 999,  999, 499, 999, 999},
+         {"PersonalNumber=1",
+          "BirthNumber=9453052234",
+          "FirstName=Jitka",
+          "Surname=Dvořáková",
+          "Sex=Z",
+          "BirthDate=05.03.1994",
+          "Street=Národní",
+          "HouseNumber=42",
+          "PostalCode=37001",
+          "Municipality=České Budějovice",
+          "CentreNumber=6",
+          "PlantNumber=3",
+          "CompanyNumber=2",
+          "Age=30",
+          "Title=Mgr.",
+          "Height=175",
+          "Weight=96",
+          "MobileNumber=601 7 45",
+          "PhoneNumber=201 0 5",
+          "FaxNumber=699 998 998",
+          "EmailAddress=dvorakova.jitka@example.com",
           "WebAddress=www.dvorakova-jitka.cz"}},
         {"man of 20 born on a leap day",
          77,
          {0, 1, 28, 4, 0, 2, 1, 2, 1, 999, 0, 0, 0, 99, 9, 0, 18, 9, 1, 178, 998, 0, 498, 5, 0, 100, 10, 20},
-         {41, 12, 29, 10, 8999, 3, 2, 3, 2, 1000, 7, 4, 3, 100, 10, 2, 100, 10, 2, 179, 999, 999, 499, 999, 999,
-          499, 999, 999},
-         {"PersonalNumber=77", "BirthNumber=0402291000", "FirstName=Tomáš", "Surname=Dvořák", "Sex=M",
-          "BirthDate=29.02.2004", "Street=Masarykova", "HouseNumber=1000", "PostalCode=60200",
-          "Municipality=Brno", "CentreNumber=0", "PlantNumber=0", "CompanyNumber=0", "Age=20", "Title=",
-          "Height=189", "Weight=80", "MobileNumber=779 998 0", "PhoneNumber=699 5 0", "FaxNumber=301 10 20",
-          "EmailAddress=dvorak.tomas@example.com", "WebAddress=www.dvorak-tomas.cz"}},
+         {41, 12, 29,  10, 8999, 3,   2,   3,   2,   1000, 7,   4,   3,   100,
+          10, 2,  100, 10, 2,    179, 999, 999, 499, 999,  999, 499, 999, 999},
+         {"PersonalNumber=77",
+          "BirthNumber=0402291000",
+          "FirstName=Tomáš",
+          "Surname=Dvořák",
+          "Sex=M",
+          "BirthDate=29.02.2004",
+          "Street=Masarykova",
+          "HouseNumber=1000",
+          "PostalCode=60200",
+          "Municipality=Brno",
+          "CentreNumber=0",
+          "PlantNumber=0",
+          "CompanyNumber=0",
+          "Age=20",
+          "Title=",
+          "Height=189",
+          "Weight=80",
+          "MobileNumber=779 998 0",
+          "PhoneNumber=699 5 0",
+          "FaxNumber=301 10 20",
+          "EmailAddress=dvorak.tomas@example.com",
+          "WebAddress=www.dvorak-tomas.cz"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +219,9 @@ TEST_F(GeneratePersonTest, EmptyTablesStillDrawAndGiveEmptyValues)
         EXPECT_EQ(p.Age, 40);
         EXPECT_EQ(p.EmailAddress, ".@example.com");
         EXPECT_EQ(p.WebAddress, "www.-.cz");
-        EXPECT_EQ(script.Bounds(), (std::vector<int32_t>{1, 12, 31, 10, 8999, 0, 0, 0, 0, 1000, 0, 0, 0, 0, 100, 50,
-                                                         2, 100, 10, 2, 179, 999, 999, 499, 999, 999, 499, 999, 999}));
+        EXPECT_EQ(script.Bounds(),
+                  (std::vector<int32_t>{1,  12, 31,  10, 8999, 0,   0,   0,   0,   1000, 0,   0,   0,   0,  100,
+                                        50, 2,  100, 10, 2,    179, 999, 999, 499, 999,  999, 499, 999, 999}));
     }
 }
 
@@ -221,11 +255,9 @@ TEST_F(GeneratePersonTest, AgeRangeSetsTheFirstBoundAndTheAges)
         int32_t oldest;
     };
     const Case cases[] = {
-        {1, 0, 0, 1, 1},       // AgeTo = AgeFrom − 1: random(0), everyone AgeFrom
-        {1, 70, 70, 1, 70},    // the defaults
-        {30, 30, 1, 30, 30},
-        {26, 26, 1, 26, 26},
-        {40, 20, 21, 20, 40},  // wider inversion: the pair is swapped
+        {1, 0, 0, 1, 1},    // AgeTo = AgeFrom − 1: random(0), everyone AgeFrom
+        {1, 70, 70, 1, 70}, // the defaults
+        {30, 30, 1, 30, 30}, {26, 26, 1, 26, 26}, {40, 20, 21, 20, 40}, // wider inversion: the pair is swapped
         {5, 3, 3, 3, 5},
     };
     for (const auto& c : cases) {
@@ -260,7 +292,7 @@ TEST_F(GeneratePersonTest, TitleIsDrawnOnlyAfterTwentySix)
     struct Case
     {
         int32_t age;
-        int32_t titleDraw;  // -1: no title draw is made
+        int32_t titleDraw; // -1: no title draw is made
         std::string_view title;
     };
     const Case cases[] = {
@@ -293,8 +325,8 @@ TEST_F(GeneratePersonTest, DayBoundFollowsMonthAndLeapYear)
         int32_t days;
     };
     const Case cases[] = {
-        {2000, 2, 29}, {2004, 2, 29}, {1900, 2, 28}, {2003, 2, 28}, {2100, 2, 28}, {1600, 2, 29},
-        {2003, 1, 31}, {2003, 3, 31}, {2003, 4, 30}, {2003, 5, 31}, {2003, 6, 30}, {2003, 7, 31},
+        {2000, 2, 29}, {2004, 2, 29}, {1900, 2, 28},  {2003, 2, 28},  {2100, 2, 28},  {1600, 2, 29},
+        {2003, 1, 31}, {2003, 3, 31}, {2003, 4, 30},  {2003, 5, 31},  {2003, 6, 30},  {2003, 7, 31},
         {2003, 8, 31}, {2003, 9, 30}, {2003, 10, 31}, {2003, 11, 30}, {2003, 12, 31},
     };
     for (const auto& c : cases) {
@@ -304,9 +336,39 @@ TEST_F(GeneratePersonTest, DayBoundFollowsMonthAndLeapYear)
         auto& script = Script({0, c.month - 1, c.days - 1});
         generator.GeneratePerson(1);
         EXPECT_EQ(script.Bounds().at(2), c.days);
-        EXPECT_EQ(generator.Person.BirthDate,
-                  Work.NumToText(c.days, 2, true) + "." + Work.NumToText(c.month, 2, true) + "." +
-                      Work.NumToText(c.birthYear, 4, true));
+        EXPECT_EQ(generator.Person.BirthDate, Work.NumToText(c.days, 2, true) + "." + Work.NumToText(c.month, 2, true) +
+                                                  "." + Work.NumToText(c.birthYear, 4, true));
+    }
+}
+
+// Birth date, birth number and age come from reading the birth date text back. A year below 100 reads as a
+// two-digit year and a negative one makes no date at all; settings far outside the window's limits reach them.
+TEST_F(GeneratePersonTest, OddBirthYearsReadBackAsTheirText)
+{
+    struct Case
+    {
+        int32_t age; // AgeFrom = AgeTo, today in 2024
+        int32_t monthDraw;
+        int32_t dayBound;
+        std::string_view birthDate;
+        std::string_view birthNumber;
+        int32_t readAge;
+    };
+    const Case cases[] = {
+        {1937, 2, 31, "01.03.0087", "8753011000", 37},      // year 87 reads as 1987
+        {-76, 0, 31, "01.01.2100", "10051011000", -76},     // two-digit year 100 is written in full
+        {2030, 1, 29, "01.02.00-6", "-190050001000", 2024}, // "-" separates: no date, year 0, a leap year
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.birthDate);
+        generator.Settings.AgeFrom = c.age;
+        generator.Settings.AgeTo = c.age;
+        auto& script = Script({0, c.monthDraw, 0, 9, 0});
+        generator.GeneratePerson(1);
+        EXPECT_EQ(script.Bounds().at(2), c.dayBound);
+        EXPECT_EQ(generator.Person.BirthDate, c.birthDate);
+        EXPECT_EQ(generator.Person.BirthNumber, c.birthNumber);
+        EXPECT_EQ(generator.Person.Age, c.readAge);
     }
 }
 
@@ -320,11 +382,10 @@ TEST_F(GeneratePersonTest, BirthNumberFromDateAndSex)
         std::string_view number;
     };
     const Case cases[] = {
-        {"05.03.1987", 'Z', 0, "8753051000"},     // women's month + 50
-        {"09.11.2003", 'M', 8998, "0311099998"},  // last four digits at most 9998
-        {"31.12.1999", 'z', 4321, "9962315321"},  // the sex letter counts in upper case
-        {"01.01.2000", 'M', 1, "0001011001"},
-        {"29.02.1916", 'Z', 5000, "1652296000"},
+        {"05.03.1987", 'Z', 0, "8753051000"},    // women's month + 50
+        {"09.11.2003", 'M', 8998, "0311099998"}, // last four digits at most 9998
+        {"31.12.1999", 'z', 4321, "9962315321"}, // the sex letter counts in upper case
+        {"01.01.2000", 'M', 1, "0001011001"},    {"29.02.1916", 'Z', 5000, "1652296000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.date << " " << c.sex);

@@ -19,7 +19,7 @@ std::vector<int32_t> Draws(PcgRandom& random, int32_t bound, int count)
     return values;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PcgRandom, StaysWithinEveryBound)
 {

@@ -50,7 +50,7 @@ struct DistanceRow
 {
     int32_t firstDistance;
     int32_t lastDistance;
-    double percentEach;  // of |result − mid|, both sides together
+    double percentEach; // of |result − mid|, both sides together
 };
 
 struct DistanceCase
@@ -61,15 +61,19 @@ struct DistanceCase
     std::vector<DistanceRow> rows;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SpreadValue, DistancesFollowTheBandTable)
 {
     const DistanceCase cases[] = {
-        {80, 100, 90, {{0, 0, 11.85}, {1, 4, 13.75}, {5, 5, 11.75}, {6, 6, 9.08}, {7, 7, 5.51}, {8, 8, 3.01},
-                       {9, 10, 1.90}}},
-        {160, 200, 180, {{0, 0, 5.92}, {1, 9, 6.87}, {10, 11, 5.87}, {12, 13, 4.54}, {14, 15, 2.76}, {16, 17, 1.51},
-                         {18, 20, 0.95}}},
+        {80,
+         100,
+         90,
+         {{0, 0, 11.85}, {1, 4, 13.75}, {5, 5, 11.75}, {6, 6, 9.08}, {7, 7, 5.51}, {8, 8, 3.01}, {9, 10, 1.90}}},
+        {160,
+         200,
+         180,
+         {{0, 0, 5.92}, {1, 9, 6.87}, {10, 11, 5.87}, {12, 13, 4.54}, {14, 15, 2.76}, {16, 17, 1.51}, {18, 20, 0.95}}},
     };
     for (const auto& c : cases) {
         const auto shares = SpreadDistribution(c.from, c.to);
@@ -86,7 +90,7 @@ TEST(SpreadValue, DistancesFollowTheBandTable)
                 const double below = Share(shares, c.mid - d);
                 EXPECT_EQ(Percent(d == 0 ? above : above + below), row.percentEach);
                 if (d != 0) {
-                    EXPECT_NEAR(above, below, 1e-12);  // each distance is split evenly between the sides
+                    EXPECT_NEAR(above, below, 1e-12); // each distance is split evenly between the sides
                 }
             }
     }
@@ -103,7 +107,7 @@ TEST(SpreadValue, NarrowRangesReachOneBeyondOrStayInside)
     const Case cases[] = {
         {100, 100, {{99, 9.5}, {100, 81}, {101, 9.5}}},  // From = To
         {100, 101, {{99, 9.5}, {100, 81}, {101, 9.5}}},  // To = From + 1: 99 lies outside
-        {100, 102, {{100, 9.5}, {101, 81}, {102, 9.5}}},  // To = From + 2: the middle, or an end
+        {100, 102, {{100, 9.5}, {101, 81}, {102, 9.5}}}, // To = From + 2: the middle, or an end
         {20, 20, {{19, 9.5}, {20, 81}, {21, 9.5}}},
     };
     for (const auto& c : cases) {
@@ -125,11 +129,10 @@ TEST(SpreadValue, ResultsCoverTheirRange)
         int32_t highest;
     };
     const Case cases[] = {
-        {161, 200, 161, 199},  // odd width: To itself never comes out
-        {80, 180, 80, 180},    // the height defaults
-        {80, 100, 80, 100},    // the weight defaults
-        {-10, 10, -10, 10},
-        {180, 100, 100, 180},  // a crossed pair is taken the other way round
+        {161, 200, 161, 199},                       // odd width: To itself never comes out
+        {80, 180, 80, 180},                         // the height defaults
+        {80, 100, 80, 100},                         // the weight defaults
+        {-10, 10, -10, 10},   {180, 100, 100, 180}, // a crossed pair is taken the other way round
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " … " << c.to);
@@ -169,13 +172,13 @@ TEST(SpreadValue, BandBordersPickTheirDistanceBound)
 {
     struct Case
     {
-        int32_t band;  // r, 1 … 100
+        int32_t band; // r, 1 … 100
         int32_t distanceBound;
         int32_t lowestDistance;
     };
     const Case cases[] = {
-        {1, 20, 1},   {19, 20, 1},  {20, 18, 0},  {29, 18, 0},  {30, 16, 0}, {49, 16, 0},
-        {50, 14, 0},  {74, 14, 0},  {75, 12, 0},  {90, 12, 0},  {91, 10, 0}, {100, 10, 0},
+        {1, 20, 1},  {19, 20, 1}, {20, 18, 0}, {29, 18, 0}, {30, 16, 0}, {49, 16, 0},
+        {50, 14, 0}, {74, 14, 0}, {75, 12, 0}, {90, 12, 0}, {91, 10, 0}, {100, 10, 0},
     };
     Generator generator;
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <string>
@@ -417,6 +418,45 @@ TEST(SplitDate, ReadsDayMonthAndYear)
         EXPECT_EQ(work.DayOf(c.text), c.day);
         EXPECT_EQ(work.MonthOf(c.text), c.month);
         EXPECT_EQ(work.YearOf(c.text), c.year);
+    }
+}
+
+// The split by its steps: separators made ".", exactly three fields, each read whole, the two-digit rule.
+void SplitBySteps(std::string_view s, int32_t& day, int32_t& month, int32_t& year)
+{
+    day = month = year = 0;
+    const std::string text = Work.ReplaceChar(',', '.', Work.ReplaceChar('-', '.', Work.ReplaceChar('/', '.', s)));
+    if (Work.FieldCount(text, '.') != 3)
+        return;
+    auto y = TextToInt(Work.GetField(text, 3, '.'));
+    auto m = TextToInt(Work.GetField(text, 2, '.'));
+    auto d = TextToInt(Work.GetField(text, 1, '.'));
+    if (!y || !m || !d)
+        return;
+    day = *d;
+    month = *m;
+    year = *y < 100 ? (*y < 30 ? *y + 2000 : *y + 1900) : *y;
+}
+
+TEST(SplitDate, AgreesWithItsStepsOnEveryShortText)
+{
+    const std::string_view alphabet = "19.-/, x";
+    std::string text;
+    // Every text of up to six characters over the alphabet, as a number in base alphabet.size().
+    for (std::size_t length = 0; length <= 6; ++length) {
+        std::size_t total = 1;
+        for (std::size_t k = 0; k < length; ++k)
+            total *= alphabet.size();
+        for (std::size_t code = 0; code < total; ++code) {
+            text.clear();
+            for (std::size_t k = 0, rest = code; k < length; ++k, rest /= alphabet.size())
+                text += alphabet[rest % alphabet.size()];
+            int32_t expected[3];
+            int32_t actual[3];
+            SplitBySteps(text, expected[0], expected[1], expected[2]);
+            Work.SplitDate(text, actual[0], actual[1], actual[2]);
+            ASSERT_TRUE(std::equal(actual, actual + 3, expected)) << "text " << Shown(text);
+        }
     }
 }
 
