@@ -332,7 +332,10 @@ void TForm1::RxSpinEdit2Change()
 {
     TakeSetting(*RxSpinEdit2);
     if (!RxSpinEdit2->text().isEmpty())
-        Guarded([this] { Label9->setText(WomensShare(m_core.Settings.MaleShare)); });
+        Guarded([this] {
+            Label9->setText(WomensShare(m_core.Settings.MaleShare));
+            Label9->adjustSize(); // "10" and "-2" are wider than the "5" it started with
+        });
 }
 void TForm1::RxSpinEdit3Change()
 {

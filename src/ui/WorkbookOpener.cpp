@@ -22,7 +22,7 @@ bool DesktopHasWorkbookApplication()
         return true;
     return !query.readAllStandardOutput().trimmed().isEmpty();
 }
-}  // namespace
+} // namespace
 
 bool DesktopWorkbookOpener::Open(const std::filesystem::path& workbook)
 {

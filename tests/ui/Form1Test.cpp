@@ -258,6 +258,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->windowTitle(), QString("Generace dat"));
         QCOMPARE(form->size(), QSize(485, 501));
+        QCOMPARE(form->pos(), QPoint(287, 112));
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QCOMPARE(form->TN1->geometry(), QRect(0, 0, 481, 497));
         QCOMPARE(form->TN1->count(), 1);
@@ -445,6 +446,8 @@ private slots:
         auto form = MakeForm();
         Type(form->RxSpinEdit2, typed);
         QCOMPARE(form->Label9->text(), label);
+        QVERIFY(form->Label9->width() >= form->Label9->sizeHint().width());
+        QCOMPARE(form->Label9->pos(), QPoint(234, 94));
         QCOMPARE(form->Core().Settings.MaleShare, setting);
         LoseFocus(form->RxSpinEdit2);
         QCOMPARE(form->RxSpinEdit2->text(), afterFocusOut);
