@@ -38,7 +38,7 @@ struct LabelPlace
 {
     QLabel* TForm1::*Member;
     std::string_view Name;
-    Place Rect;
+    Place Rect;                 // as designed; the label keeps the corner and sizes itself to its text
     std::string_view CaptionOf; // the spin field whose caption it shows
     std::string_view Text;      // UTF-8, when CaptionOf is empty
 };
@@ -179,8 +179,9 @@ TForm1::TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSin
     setWindowTitle(QStringLiteral("Generace dat"));
     setFixedSize(ClientWidth, ClientHeight);
     move(287, 112);
-    // "MS Sans Serif" at 8 points is 11 pixels high; Liberation Sans matches its widths closely enough that
-    // every caption fits the designed sizes.
+    // The designed "MS Sans Serif" at 8 points is 11 pixels high and not on Linux. Liberation Sans at the same
+    // height is about as wide: every check box caption fits its designed box, and the labels, which size
+    // themselves to their text, stay clear of the fields beside them.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     setFont(font);
