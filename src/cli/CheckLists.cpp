@@ -37,7 +37,7 @@ struct Remark
     LineOutcome Outcome;
 };
 
-std::size_t FileIndex(std::string_view name)
+std::size_t FindFileIndex(std::string_view name)
 {
     for (std::size_t i = 0; i < std::size(ListFileNames); ++i)
         if (ListFileNames[i] == name)
@@ -45,7 +45,7 @@ std::size_t FileIndex(std::string_view name)
     return std::size(ListFileNames);
 }
 
-std::string Reason(LineOutcome outcome, const FileTable& table)
+std::string DescribeOutcome(LineOutcome outcome, const FileTable& table)
 {
     switch (outcome) {
     case LineOutcome::Cut:
@@ -62,7 +62,7 @@ std::string Reason(LineOutcome outcome, const FileTable& table)
     return "stored";
 }
 
-void Report(std::ostream& report, const TRefLists& lists, const std::vector<Remark>& remarks, std::size_t files)
+void PrintReport(std::ostream& report, const TRefLists& lists, const std::vector<Remark>& remarks, std::size_t files)
 {
     for (std::size_t file = 0; file < files; ++file) {
         const auto& table = FileTables[file];
@@ -74,29 +74,29 @@ void Report(std::ostream& report, const TRefLists& lists, const std::vector<Rema
                 report << "  line " << r.FirstLine;
             else
                 report << "  lines " << r.FirstLine << "-" << r.LastLine;
-            report << ": " << Reason(r.Outcome, table) << "\n";
+            report << ": " << DescribeOutcome(r.Outcome, table) << "\n";
         }
     }
 }
 
 template <std::size_t N>
-void DumpTable(std::ostream& out, std::string_view name, const std::vector<BoundedText<N>>& table, int32_t count)
+void PrintTable(std::ostream& out, std::string_view name, const std::vector<BoundedText<N>>& table, int32_t count)
 {
     for (int32_t i = 1; i <= count; ++i)
         out << name << '\t' << i << '\t' << cp1250::ToUtf8(table[static_cast<std::size_t>(i)].View()) << '\n';
 }
 
-void Dump(std::ostream& out, const TRefLists& lists)
+void PrintEntries(std::ostream& out, const TRefLists& lists)
 {
-    DumpTable(out, "FemaleSurnames", lists.FemaleSurnames, lists.FemaleSurnameCount);
-    DumpTable(out, "MaleFirstNames", lists.MaleFirstNames, lists.MaleFirstNameCount);
-    DumpTable(out, "FemaleFirstNames", lists.FemaleFirstNames, lists.FemaleFirstNameCount);
-    DumpTable(out, "MaleSurnames", lists.MaleSurnames, lists.MaleSurnameCount);
+    PrintTable(out, "FemaleSurnames", lists.FemaleSurnames, lists.FemaleSurnameCount);
+    PrintTable(out, "MaleFirstNames", lists.MaleFirstNames, lists.MaleFirstNameCount);
+    PrintTable(out, "FemaleFirstNames", lists.FemaleFirstNames, lists.FemaleFirstNameCount);
+    PrintTable(out, "MaleSurnames", lists.MaleSurnames, lists.MaleSurnameCount);
     for (int32_t i = 1; i <= lists.PostalCount; ++i)
         out << "PostalCodes\t" << i << '\t' << lists.PostalCodes[static_cast<std::size_t>(i)] << '\n';
-    DumpTable(out, "Municipalities", lists.Municipalities, lists.PostalCount);
-    DumpTable(out, "Streets", lists.Streets, lists.StreetCount);
-    DumpTable(out, "Titles", lists.Titles, lists.TitleCount);
+    PrintTable(out, "Municipalities", lists.Municipalities, lists.PostalCount);
+    PrintTable(out, "Streets", lists.Streets, lists.StreetCount);
+    PrintTable(out, "Titles", lists.Titles, lists.TitleCount);
 }
 } // namespace
 
@@ -109,7 +109,7 @@ void CheckLists(const std::filesystem::path& folder, bool dump, std::ostream& ou
     auto observe = [&remarks](const LineReport& line) {
         if (line.Outcome == LineOutcome::Stored)
             return;
-        const std::size_t file = FileIndex(line.FileName);
+        const std::size_t file = FindFileIndex(line.FileName);
         if (!remarks.empty()) {
             auto& last = remarks.back();
             if (last.File == file && last.Outcome == line.Outcome && last.LastLine + 1 == line.LineNumber) {
@@ -123,10 +123,10 @@ void CheckLists(const std::filesystem::path& folder, bool dump, std::ostream& ou
     try {
         lists.LoadRefLists(folder, observe);
     } catch (const ListFileError& e) {
-        Report(summary, lists, remarks, FileIndex(e.File().filename().string()));
+        PrintReport(summary, lists, remarks, FindFileIndex(e.File().filename().string()));
         throw;
     }
-    Report(summary, lists, remarks, FileTables.size());
+    PrintReport(summary, lists, remarks, FileTables.size());
     if (dump)
-        Dump(out, lists);
+        PrintEntries(out, lists);
 }

@@ -58,12 +58,12 @@ void OnInterrupt(int)
     g_interrupted = 1;
 }
 
-std::string Quoted(std::string_view text)
+std::string Quote(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
 }
 
-std::optional<int64_t> WholeNumber(std::string_view text)
+std::optional<int64_t> ReadWholeNumber(std::string_view text)
 {
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -72,7 +72,7 @@ std::optional<int64_t> WholeNumber(std::string_view text)
     return value;
 }
 
-std::string Range(int64_t minimum, int64_t maximum)
+std::string DescribeRange(int64_t minimum, int64_t maximum)
 {
     return "from " + std::to_string(minimum) + " to " + std::to_string(maximum);
 }
@@ -85,7 +85,7 @@ struct SettingOption
     std::string Text;                        // as given; empty when not given
 };
 
-std::vector<SettingOption> SettingOptions()
+std::vector<SettingOption> ListSettingOptions()
 {
     std::vector<SettingOption> options;
     for (const auto& field : SettingFields) {
@@ -110,12 +110,12 @@ std::string Describe(const SettingOption& o)
 {
     if (o.Fields.size() == 1) {
         const auto& f = *o.Fields[0];
-        return Range(f.Minimum, f.Maximum) + " (default " + std::to_string(f.Default) + ")";
+        return DescribeRange(f.Minimum, f.Maximum) + " (default " + std::to_string(f.Default) + ")";
     }
     const auto& from = *o.Fields[0];
     const auto& to = *o.Fields[1];
-    return "FROM " + Range(from.Minimum, from.Maximum) + ", TO " + Range(to.Minimum, to.Maximum) + " (default " +
-           std::to_string(from.Default) + "-" + std::to_string(to.Default) + ")";
+    return "FROM " + DescribeRange(from.Minimum, from.Maximum) + ", TO " + DescribeRange(to.Minimum, to.Maximum) +
+           " (default " + std::to_string(from.Default) + "-" + std::to_string(to.Default) + ")";
 }
 
 void ApplySetting(const SettingOption& o, TGenSettings& settings)
@@ -123,22 +123,23 @@ void ApplySetting(const SettingOption& o, TGenSettings& settings)
     const std::string_view text = o.Text;
     if (o.Fields.size() == 1) {
         const auto& f = *o.Fields[0];
-        const auto value = WholeNumber(text);
+        const auto value = ReadWholeNumber(text);
         if (!value || *value < f.Minimum || *value > f.Maximum)
-            throw UsageError(std::string(o.Option) + " must be a whole number " + Range(f.Minimum, f.Maximum) +
-                             ", not " + Quoted(text));
+            throw UsageError(std::string(o.Option) + " must be a whole number " + DescribeRange(f.Minimum, f.Maximum) +
+                             ", not " + Quote(text));
         settings.*f.Setting = static_cast<int32_t>(*value);
         return;
     }
     const auto& from = *o.Fields[0];
     const auto& to = *o.Fields[1];
     const auto dash = text.find('-', 1);
-    const auto first = dash == std::string_view::npos ? std::nullopt : WholeNumber(text.substr(0, dash));
-    const auto second = dash == std::string_view::npos ? std::nullopt : WholeNumber(text.substr(dash + 1));
+    const auto first = dash == std::string_view::npos ? std::nullopt : ReadWholeNumber(text.substr(0, dash));
+    const auto second = dash == std::string_view::npos ? std::nullopt : ReadWholeNumber(text.substr(dash + 1));
     if (!first || !second || *first < from.Minimum || *first > from.Maximum || *second < to.Minimum ||
         *second > to.Maximum)
-        throw UsageError(std::string(o.Option) + " must be FROM-TO with FROM " + Range(from.Minimum, from.Maximum) +
-                         " and TO " + Range(to.Minimum, to.Maximum) + ", not " + Quoted(text));
+        throw UsageError(std::string(o.Option) + " must be FROM-TO with FROM " +
+                         DescribeRange(from.Minimum, from.Maximum) + " and TO " +
+                         DescribeRange(to.Minimum, to.Maximum) + ", not " + Quote(text));
     settings.*from.Setting = static_cast<int32_t>(*first);
     settings.*to.Setting = static_cast<int32_t>(*second);
 }
@@ -158,7 +159,7 @@ ColumnTicks ReadColumns(const std::string& text)
             std::string keys = "all";
             for (const auto& c : OutputColumns)
                 keys += ", " + std::string(c.Key);
-            throw UsageError("--columns: unknown column " + Quoted(key) + "; the columns are " + keys);
+            throw UsageError("--columns: unknown column " + Quote(key) + "; the columns are " + keys);
         }
         ticks.set(static_cast<std::size_t>(column - OutputColumns.begin()));
         begin = end + 1;
@@ -174,7 +175,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending)
 }
 
 // The bundled lists: beside an installed program, else in the build tree, else where the install put them.
-std::filesystem::path DefaultListsFolder()
+std::filesystem::path FindDefaultLists()
 {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -197,7 +198,7 @@ struct Request
     std::string Lists;
     std::string Columns = "all";
     bool Quiet = false;
-    std::vector<SettingOption> Settings = SettingOptions();
+    std::vector<SettingOption> Settings = ListSettingOptions();
 };
 
 int Generate(const Request& request)
@@ -210,19 +211,19 @@ int Generate(const Request& request)
         else if (EndsWithNoCase(request.Output, ".xlsx"))
             format = "xlsx";
         else
-            throw UsageError("cannot tell the format of " + Quoted(request.Output) +
+            throw UsageError("cannot tell the format of " + Quote(request.Output) +
                              " from its name; give --format xlsx or --format csv");
     }
     if (format != "xlsx" && format != "csv")
-        throw UsageError("--format must be xlsx or csv, not " + Quoted(format));
+        throw UsageError("--format must be xlsx or csv, not " + Quote(format));
     if (format == "xlsx" && toStdout)
         throw UsageError("an xlsx workbook cannot go to standard output; give -o FILE or --format csv");
 
     const int64_t maxPersons = format == "xlsx" ? MaxXlsxPersons : MaxCsvPersons;
-    const auto count = WholeNumber(request.Count);
+    const auto count = ReadWholeNumber(request.Count);
     if (!count || *count < 1 || *count > maxPersons)
-        throw UsageError("--count must be a whole number " + Range(1, maxPersons) + " for " + format + ", not " +
-                         Quoted(request.Count));
+        throw UsageError("--count must be a whole number " + DescribeRange(1, maxPersons) + " for " + format +
+                         ", not " + Quote(request.Count));
 
     std::optional<uint64_t> seed;
     if (!request.Seed.empty()) {
@@ -231,7 +232,7 @@ int Generate(const Request& request)
         const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
         if (error != std::errc() || end != s.data() + s.size())
             throw UsageError("--seed must be a whole number from 0 to " +
-                             std::to_string(std::numeric_limits<uint64_t>::max()) + ", not " + Quoted(s));
+                             std::to_string(std::numeric_limits<uint64_t>::max()) + ", not " + Quote(s));
         seed = value;
     }
 
@@ -246,7 +247,7 @@ int Generate(const Request& request)
     if (seed)
         generator.Seed(*seed);
 
-    generator.Lists.LoadRefLists(request.Lists.empty() ? DefaultListsFolder() : std::filesystem::path(request.Lists));
+    generator.Lists.LoadRefLists(request.Lists.empty() ? FindDefaultLists() : std::filesystem::path(request.Lists));
 
     const bool showProgress = !request.Quiet && isatty(STDERR_FILENO);
     ProgressBar bar(stderr);
@@ -285,7 +286,7 @@ int Generate(const Request& request)
     return 0;
 }
 
-int Report(const std::string& message, int status)
+int ReportFailure(const std::string& message, int status)
 {
     std::cerr << Program << ": " << message << std::endl;
     return status;
@@ -329,25 +330,25 @@ int main(int argc, char** argv)
         std::cout << app.help("", CLI::AppFormatMode::All);
         return 0;
     } catch (const CLI::ParseError& e) {
-        return Report(std::string(e.what()) + " (see --help)", BadOptions);
+        return ReportFailure(std::string(e.what()) + " (see --help)", BadOptions);
     }
 
     try {
         if (check->parsed()) {
-            CheckLists(listsFolder.empty() ? DefaultListsFolder() : std::filesystem::path(listsFolder), dump, std::cout,
+            CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, std::cout,
                        std::cerr);
             return 0;
         }
         return Generate(request);
     } catch (const UsageError& e) {
-        return Report(e.what(), BadOptions);
+        return ReportFailure(e.what(), BadOptions);
     } catch (const InterruptedError& e) {
-        return Report(e.what(), Interrupted);
+        return ReportFailure(e.what(), Interrupted);
     } catch (const ListFileError& e) {
-        return Report(e.File().string() + ": " + e.what(), Failed);
+        return ReportFailure(e.File().string() + ": " + e.what(), Failed);
     } catch (const OutputError& e) {
-        return Report(e.File().string() + ": " + e.what(), Failed);
+        return ReportFailure(e.File().string() + ": " + e.what(), Failed);
     } catch (const std::exception& e) {
-        return Report(e.what(), Failed);
+        return ReportFailure(e.what(), Failed);
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-std::optional<int64_t> PlainNumber(std::string_view text)
+std::optional<int64_t> ReadPlainNumber(std::string_view text)
 {
     if (text.empty() || text.size() > 15)
         return std::nullopt;

@@ -10,7 +10,7 @@
 
 // The number a text of 1 to 15 decimal digits and nothing else stands for; 15 digits are what a spreadsheet's
 // double holds exactly. Empty for anything else (signs, blanks, dots, letters, the empty text).
-std::optional<int64_t> PlainNumber(std::string_view text);
+std::optional<int64_t> ReadPlainNumber(std::string_view text);
 
 // A number format made of "0" digit places and double-quoted literal texts, parsed once.
 class ZeroFormat

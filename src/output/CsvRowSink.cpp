@@ -145,7 +145,8 @@ void CsvRowSink::SetCellFormat(int32_t row, int32_t column, std::string_view for
     if (m_fieldNumber) {
         m_used = m_fieldStart;
         Render(*m_fieldNumber, index);
-    } else if (const auto number = PlainNumber(std::string_view(m_out).substr(m_fieldStart, m_used - m_fieldStart))) {
+    } else if (const auto number =
+                   ReadPlainNumber(std::string_view(m_out).substr(m_fieldStart, m_used - m_fieldStart))) {
         m_used = m_fieldStart;
         AppendFormatted(*number, index);
     }
@@ -157,7 +158,7 @@ void CsvRowSink::Render(const CellValue& value, int format)
     const auto text = number ? std::string_view() : std::get<std::string_view>(value);
     if (format >= 0) {
         // A plain-number text takes the format as the number it reads as, like the birth number in a sheet.
-        if (const auto shown = number ? std::optional<int64_t>(*number) : PlainNumber(text)) {
+        if (const auto shown = number ? std::optional<int64_t>(*number) : ReadPlainNumber(text)) {
             AppendFormatted(*shown, format);
             return;
         }

@@ -98,7 +98,7 @@ void XlsxRowSink::WriteRow()
         lxw_error err = LXW_NO_ERROR;
         if (!cell.IsText) {
             err = worksheet_write_number(m_sheet, row, col, cell.Number, format);
-        } else if (auto number = format ? PlainNumber(m_row.Text(cell)) : std::nullopt) {
+        } else if (auto number = format ? ReadPlainNumber(m_row.Text(cell)) : std::nullopt) {
             err = worksheet_write_number(m_sheet, row, col, static_cast<double>(*number), format);
         } else {
             m_utf8 = cp1250::ToUtf8(m_row.Text(cell));

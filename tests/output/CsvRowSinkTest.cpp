@@ -145,7 +145,7 @@ TEST(ZeroFormat, FillsDigitPlacesAndLiterals)
     }
 }
 
-TEST(PlainNumber, ReadsOnlyDigits)
+TEST(ReadPlainNumber, ReadsOnlyDigits)
 {
     struct Case
     {
@@ -167,7 +167,7 @@ TEST(PlainNumber, ReadsOnlyDigits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
-        EXPECT_EQ(PlainNumber(c.text), c.expected);
+        EXPECT_EQ(ReadPlainNumber(c.text), c.expected);
     }
 }
 
