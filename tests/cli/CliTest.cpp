@@ -279,6 +279,17 @@ TEST(Cli, CheckListsReportsWhatTheLoaderMadeOfEachLine)
                         "Streets\t1\tDlouhá\n"
                         "Titles\t1\tIng.\n");
 
+    // Lines past a table's capacity are many when they come: one range stands for them.
+    std::string titles;
+    for (int i = 1; i <= 102; ++i)
+        titles += "T" + std::to_string(i) + "\r\n";
+    WriteBytes(cli.ListsFolder() / "titul.csv", titles);
+    const auto full = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(full.Status, 0) << full.Err;
+    EXPECT_THAT(full.Out,
+                testing::EndsWith("titul.csv: 100 entries\n  lines 101-102: skipped: over the table's capacity of 100 "
+                                  "entries\n"));
+
     std::filesystem::remove(cli.ListsFolder() / "ulice.csv");
     const auto missing = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
     EXPECT_EQ(missing.Status, 1);
