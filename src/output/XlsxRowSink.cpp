@@ -27,6 +27,8 @@ XlsxRowSink::~XlsxRowSink()
 
 void XlsxRowSink::OpenSheet()
 {
+    if (m_workbook)
+        throw OutputError("The sheet is already open", m_target);
     m_target = m_handOff.Destination();
     m_file.emplace(m_target);
     // libxlsxwriter opens the file by its name when it closes the workbook; the staged file only reserves the name.

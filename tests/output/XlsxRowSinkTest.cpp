@@ -153,6 +153,7 @@ TEST(XlsxRowSink, RefusesWhatTheSheetCannotHold)
              s.PutCell(2, 1, 1);
          },
          "Rows must be written in increasing order"},
+        {"opened twice", [](XlsxRowSink& s) { s.OpenSheet(); }, "The sheet is already open"},
         {"text longer than a cell holds", [](XlsxRowSink& s) { s.PutCell(1, 1, std::string(40000, 'a')); },
          "String exceeds Excel's limit of 32,767 characters."},
     };
