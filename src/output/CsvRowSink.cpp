@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -46,6 +48,23 @@ constexpr std::array<ByteInfo, 256> MakeByteTable()
     return table;
 }
 constexpr auto ByteTable = MakeByteTable();
+
+constexpr uint64_t EveryByte = 0x0101010101010101;
+constexpr uint64_t HighBits = 0x8080808080808080;
+
+// Whether any of the eight bytes of word equals c.
+constexpr bool HoldsByte(uint64_t word, unsigned char c)
+{
+    const uint64_t v = word ^ (EveryByte * c);
+    return ((v - EveryByte) & ~v & HighBits) != 0;
+}
+
+// Eight ASCII bytes that a field may hold without quotes.
+constexpr bool IsPlainAscii(uint64_t word)
+{
+    return (word & HighBits) == 0 && !HoldsByte(word, ',') && !HoldsByte(word, '"') && !HoldsByte(word, '\r') &&
+           !HoldsByte(word, '\n');
+}
 } // namespace
 
 CsvRowSink::CsvRowSink(std::ostream& out, std::filesystem::path name) : m_stream(&out), m_name(std::move(name)) {}
@@ -193,14 +212,32 @@ void CsvRowSink::AppendFormatted(int64_t number, int format)
 void CsvRowSink::AppendText(std::string_view text)
 {
     // One pass converts to UTF-8 and finds out whether the field needs quotes; only then, rarely, a second.
+    // Eight bytes at a time while they are plain ASCII that needs no quotes, as most of every record is.
     char* const begin = Room(3 * text.size() + 2);
     char* at = begin;
     bool quoted = false;
-    for (char c : text) {
-        const auto& info = ByteTable[static_cast<unsigned char>(c)];
-        at[0] = info.Utf8[0];
-        at[1] = info.Utf8[1];
-        at[2] = info.Utf8[2];
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (from != end) {
+        if (end - from >= 8) {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            if (!IsPlainAscii(word)) {
+                for (const char* chunkEnd = from + 8; from != chunkEnd; ++from) {
+                    const auto& info = ByteTable[static_cast<unsigned char>(*from)];
+                    std::memcpy(at, info.Utf8, 3);
+                    at += info.Length;
+                    quoted |= info.Quoted;
+                }
+                continue;
+            }
+            std::memcpy(at, from, 8);
+            at += 8;
+            from += 8;
+            continue;
+        }
+        const auto& info = ByteTable[static_cast<unsigned char>(*from++)];
+        std::memcpy(at, info.Utf8, 3);
         at += info.Length;
         quoted |= info.Quoted;
     }
