@@ -319,7 +319,9 @@ int main(int argc, char** argv)
     bool dump = false;
     CLI::App* check = app.add_subcommand("check-lists", "Reports what is read from each list file");
     check->add_option("DIR", listsFolder, "folder of the list files (default: the bundled lists)")->type_name("DIR");
-    check->add_flag("--dump", dump, "print every stored entry: table, index, text, separated by tabs");
+    check->add_flag(
+        "--dump", dump,
+        "print every stored entry (table, index, text, separated by tabs); the report then goes to standard error");
 
     try {
         app.parse(argc, argv);
