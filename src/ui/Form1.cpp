@@ -1,6 +1,7 @@
 #include "ui/Form1.h"
 
 #include "generator/Run.h"
+#include "output/OutputFile.h"
 #include "ui/WorkbookSink.h"
 #include "work/Encoding.h"
 #include "work/Work.h"
@@ -165,6 +166,9 @@ template <typename Action> void TForm1::Guarded(Action&& action)
 {
     try {
         action();
+    } catch (const OutputError& e) {
+        // A workbook that cannot be written is about a file the user never named: say which one.
+        m_errors.Show(e.File().string() + ": " + e.what());
     } catch (const std::exception& e) {
         m_errors.Show(e.what());
     } catch (...) {

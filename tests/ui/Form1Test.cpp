@@ -1,3 +1,4 @@
+#include "output/OutputFile.h"
 #include "ui/Form1.h"
 
 #include "lists/RefLists.h"
@@ -571,6 +572,19 @@ private slots:
         QCOMPARE(m_errors.Texts, QStringList{"sink failed."});
         QCOMPARE(m_sink.Calls.back().Operation, std::string("ShowSheet"));
         QCOMPARE(form->PB1->value(), 13);
+    }
+
+    void unwritableWorkbookNamesItsFile()
+    {
+        struct UnwritableSink : RecordingSink
+        {
+            void OpenSheet() override { throw OutputError("No space left on device", "/tmp/run/persons.xlsx"); }
+        };
+        TForm1 form(m_errors, m_opener, [] { return std::make_unique<UnwritableSink>(); });
+
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+        QCOMPARE(m_errors.Texts, QStringList{"/tmp/run/persons.xlsx: No space left on device."});
     }
 
     void runOpensItsWorkbook_data()
