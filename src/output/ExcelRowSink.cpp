@@ -38,9 +38,9 @@ std::wstring_view TrimMessage(std::wstring_view text)
 std::string SystemMessage(HRESULT status)
 {
     std::array<wchar_t, 1024> buffer{};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  static_cast<DWORD>(status), 0, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                  nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(status),
+                       0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
     std::wstring_view text = TrimMessage(std::wstring_view(buffer.data(), length));
     if (!text.empty())
         return ToCp1250(text);

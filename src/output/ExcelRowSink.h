@@ -69,7 +69,8 @@ IDispatch* CreateExcelApplication();
 class ExcelRowSink final : public RowSink
 {
 public:
-    explicit ExcelRowSink(ExcelApplicationSlot& excelApp, ApplicationFactory createApplication = CreateExcelApplication);
+    explicit ExcelRowSink(ExcelApplicationSlot& excelApp,
+                          ApplicationFactory createApplication = CreateExcelApplication);
     ~ExcelRowSink() override;
     ExcelRowSink(const ExcelRowSink&) = delete;
     ExcelRowSink& operator=(const ExcelRowSink&) = delete;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,11 +20,11 @@ using testing::AnyOf;
 using testing::ElementsAre;
 using testing::Eq;
 
+// Recorded texts are UTF-8, so that expectations read like the source; the writer's texts stay within the BMP.
 std::string Utf8(std::wstring_view text)
 {
-    std::u16string wide(text.begin(), text.end());
     std::string out;
-    for (char16_t c : wide) {
+    for (wchar_t c : text) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -48,16 +49,20 @@ std::string Hex(unsigned long value)
 // A scripted failure: the n-th call (from 1) of member, at its look-up or at its Invoke.
 struct Failure
 {
-    std::string Member;
+    std::string Member{};
     int Occurrence = 1;
     bool AtLookup = false;
     HRESULT Status = S_OK;
     std::wstring Description{};  // handed back with DISP_E_EXCEPTION
-    HRESULT Code = 0;          // the application's error code with DISP_E_EXCEPTION
-    bool NoObject = false;     // the call succeeds but gives no object
+    HRESULT Code = 0;            // the application's error code with DISP_E_EXCEPTION
+    bool Deferred = false;       // the description is filled in only when the caller asks for it
+    bool NoObject = false;       // the call succeeds but gives no object
 };
 
 class FakeObject;
+
+// What a deferred fill-in hands back; a plain function pointer cannot carry it.
+Failure DeferredFailure;
 
 // What every fake object saw, in order, and the objects themselves, kept for counting references.
 struct AutomationLog
@@ -73,8 +78,8 @@ struct AutomationLog
 };
 
 constexpr std::pair<const wchar_t*, DISPID> Members[] = {
-    {L"Visible", 1}, {L"DisplayAlerts", 2}, {L"Workbooks", 3}, {L"Add", 4},
-    {L"WorkSheets", 5}, {L"Cells", 6}, {L"NumberFormat", 7},
+    {L"Visible", 1},    {L"DisplayAlerts", 2}, {L"Workbooks", 3},    {L"Add", 4},
+    {L"WorkSheets", 5}, {L"Cells", 6},         {L"NumberFormat", 7},
 };
 
 std::string MemberName(DISPID id)
@@ -155,8 +160,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
 
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID locale,
-                                            DISPID* ids) override
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
     {
         if (!IsEqualIID(riid, IID_NULL) || count != 1 || locale != GetThreadLocale())
             m_log.Faults.push_back("look-up with a wrong interface, name count or locale");
@@ -208,14 +212,27 @@ public:
         }
         m_log.Invokes.push_back(call);
         if (status == DISP_E_EXCEPTION) {
-            exception->scode = m_log.Fail->Code;
-            if (!m_log.Fail->Description.empty())
-                exception->bstrDescription = SysAllocString(m_log.Fail->Description.c_str());
+            if (m_log.Fail->Deferred)
+                exception->pfnDeferredFillIn = FillInLater;
+            else
+                FillIn(*exception, *m_log.Fail);
         }
         return status;
     }
 
 private:
+    static void FillIn(EXCEPINFO& exception, const Failure& failure)
+    {
+        exception.scode = failure.Code;
+        if (!failure.Description.empty())
+            exception.bstrDescription = SysAllocString(failure.Description.c_str());
+    }
+    static HRESULT STDMETHODCALLTYPE FillInLater(EXCEPINFO* exception)
+    {
+        FillIn(*exception, DeferredFailure);
+        return S_OK;
+    }
+
     // The object a member gives, by the member and the call's flags; empty for none.
     std::string Result(const std::string& member, WORD flags) const
     {
@@ -358,9 +375,9 @@ TEST(ExcelRowSink, HeaderPassesTheRowByValueAndCzechTextsIntact)
     fake.log.Invokes.clear();
     WriteHeaderRow(sink, TicksOf({"CB4", "CB5", "CB9", "web"}));
     EXPECT_THAT(fake.log.Invokes, ElementsAre("sheet.Cells put(I4 1, I4& 1, BSTR \"Příjmení\")",
-                                         "sheet.Cells put(I4 1, I4& 2, BSTR \"Pohl.\")",
-                                         "sheet.Cells put(I4 1, I4& 3, BSTR \"PSČ\")",
-                                         "sheet.Cells put(I4 1, I4& 4, BSTR \"Web\")"));
+                                              "sheet.Cells put(I4 1, I4& 2, BSTR \"Pohl.\")",
+                                              "sheet.Cells put(I4 1, I4& 3, BSTR \"PSČ\")",
+                                              "sheet.Cells put(I4 1, I4& 4, BSTR \"Web\")"));
 }
 
 struct PutCase
@@ -436,32 +453,24 @@ TEST(ExcelRowSink, FullPersonRowMakesTwentySixCalls)
     sink.OpenSheet();
     fake.log.Invokes.clear();
     WritePersonRow(sink, 2, SamplePerson(), all);
-    EXPECT_THAT(fake.log.Invokes, ElementsAre("sheet.Cells put(I4& 2, I4& 1, I4& 1)",
-                                         "sheet.Cells get(I4& 2, I4& 2) -> cell",
-                                         R"(cell.NumberFormat put(BSTR "000000" / "0000"))",
-                                         "sheet.Cells put(I4& 2, I4& 2, BSTR& \"8753051234\")",
-                                         "sheet.Cells put(I4& 2, I4& 3, BSTR& \"Jitka\")",
-                                         "sheet.Cells put(I4& 2, I4& 4, BSTR& \"Dvořáková\")",
-                                         "sheet.Cells put(I4& 2, I4& 5, BSTR& \"Ing.\")",
-                                         "sheet.Cells put(I4& 2, I4& 6, BSTR \"Z\")",
-                                         "sheet.Cells put(I4& 2, I4& 7, BSTR& \"05.03.1987\")",
-                                         "sheet.Cells put(I4& 2, I4& 8, I4& 39)",
-                                         "sheet.Cells put(I4& 2, I4& 9, I4& 170)",
-                                         "sheet.Cells put(I4& 2, I4& 10, I4& 64)",
-                                         "sheet.Cells put(I4& 2, I4& 11, BSTR& \"Šafaříkova\")",
-                                         "sheet.Cells put(I4& 2, I4& 12, I4& 12)",
-                                         "sheet.Cells put(I4& 2, I4& 13, I4& 11000)",
-                                         "sheet.Cells get(I4& 2, I4& 13) -> cell",
-                                         R"(cell.NumberFormat put(BSTR "000" "00"))",
-                                         "sheet.Cells put(I4& 2, I4& 14, BSTR& \"Praha 1\")",
-                                         "sheet.Cells put(I4& 2, I4& 15, I4& 101)",
-                                         "sheet.Cells put(I4& 2, I4& 16, I4& 20)",
-                                         "sheet.Cells put(I4& 2, I4& 17, I4& 3)",
-                                         "sheet.Cells put(I4& 2, I4& 18, BSTR& \"601 745 112\")",
-                                         "sheet.Cells put(I4& 2, I4& 19, BSTR& \"201 005 331\")",
-                                         "sheet.Cells put(I4& 2, I4& 20, BSTR& \"699 998 041\")",
-                                         "sheet.Cells put(I4& 2, I4& 21, BSTR& \"dvorakova.jitka@example.com\")",
-                                         "sheet.Cells put(I4& 2, I4& 22, BSTR& \"www.dvorakova-jitka.cz\")"));
+    EXPECT_THAT(
+        fake.log.Invokes,
+        ElementsAre(
+            "sheet.Cells put(I4& 2, I4& 1, I4& 1)", "sheet.Cells get(I4& 2, I4& 2) -> cell",
+            R"(cell.NumberFormat put(BSTR "000000" / "0000"))", "sheet.Cells put(I4& 2, I4& 2, BSTR& \"8753051234\")",
+            "sheet.Cells put(I4& 2, I4& 3, BSTR& \"Jitka\")", "sheet.Cells put(I4& 2, I4& 4, BSTR& \"Dvořáková\")",
+            "sheet.Cells put(I4& 2, I4& 5, BSTR& \"Ing.\")", "sheet.Cells put(I4& 2, I4& 6, BSTR \"Z\")",
+            "sheet.Cells put(I4& 2, I4& 7, BSTR& \"05.03.1987\")", "sheet.Cells put(I4& 2, I4& 8, I4& 39)",
+            "sheet.Cells put(I4& 2, I4& 9, I4& 170)", "sheet.Cells put(I4& 2, I4& 10, I4& 64)",
+            "sheet.Cells put(I4& 2, I4& 11, BSTR& \"Šafaříkova\")", "sheet.Cells put(I4& 2, I4& 12, I4& 12)",
+            "sheet.Cells put(I4& 2, I4& 13, I4& 11000)", "sheet.Cells get(I4& 2, I4& 13) -> cell",
+            R"(cell.NumberFormat put(BSTR "000" "00"))", "sheet.Cells put(I4& 2, I4& 14, BSTR& \"Praha 1\")",
+            "sheet.Cells put(I4& 2, I4& 15, I4& 101)", "sheet.Cells put(I4& 2, I4& 16, I4& 20)",
+            "sheet.Cells put(I4& 2, I4& 17, I4& 3)", "sheet.Cells put(I4& 2, I4& 18, BSTR& \"601 745 112\")",
+            "sheet.Cells put(I4& 2, I4& 19, BSTR& \"201 005 331\")",
+            "sheet.Cells put(I4& 2, I4& 20, BSTR& \"699 998 041\")",
+            "sheet.Cells put(I4& 2, I4& 21, BSTR& \"dvorakova.jitka@example.com\")",
+            "sheet.Cells put(I4& 2, I4& 22, BSTR& \"www.dvorakova-jitka.cz\")"));
 }
 
 TEST(ExcelRowSink, EachRunMakesItsOwnApplicationAndTheSlotKeepsTheLatest)
@@ -474,8 +483,8 @@ TEST(ExcelRowSink, EachRunMakesItsOwnApplicationAndTheSlotKeepsTheLatest)
         sink.ShowSheet();
     }
     // The first application is only dropped: neither closed nor shown again by the second run.
-    const std::vector<std::string> run = Concat(
-        OpenSheetCalls, {"sheet.Cells put(I4 1, I4& 1, BSTR \"Jméno\")", "application.Visible put(BOOL true)"});
+    const std::vector<std::string> run =
+        Concat(OpenSheetCalls, {"sheet.Cells put(I4 1, I4& 1, BSTR \"Jméno\")", "application.Visible put(BOOL true)"});
     EXPECT_EQ(fake.log.Invokes, Concat(run, run));
     ASSERT_EQ(fake.log.Objects.size(), 8u);
     EXPECT_EQ(fake.excelApp.Get(), fake.log.Objects[4].get());
@@ -508,26 +517,49 @@ TEST(ExcelRowSink, FailuresCarryTheUsersTextAndReleaseEveryReferenceButTheApplic
         {"status without text", {.Member = "Visible", .Status = Unknown}, Eq("OLE error A0041234"), Unknown, 1},
         {"status with the system's text, trimmed",
          {.Member = "Workbooks", .Occurrence = 2, .Status = fileNotFound},
-         AnyOf(Eq("File not found"), Eq("The system cannot find the file specified")), fileNotFound, 5},
+         AnyOf(Eq("File not found"), Eq("The system cannot find the file specified")),
+         fileNotFound,
+         5},
         {"Excel's description, trimmed and in code page 1250",
-         {.Member = "Cells", .Status = DISP_E_EXCEPTION, .Description = L"Hodnota není platná. \r\n", .Code = excelCode},
-         Eq(std::string(Czech.View())), excelCode, 7},
+         {.Member = "Cells",
+          .Status = DISP_E_EXCEPTION,
+          .Description = L"Hodnota není platná. \r\n",
+          .Code = excelCode},
+         Eq(std::string(Czech.View())),
+         excelCode,
+         7},
         {"Excel's error code without description",
          {.Member = "NumberFormat", .Status = DISP_E_EXCEPTION, .Description = L" . ", .Code = Unknown},
-         Eq("OLE error A0041234"), Unknown, 12},
-        {"exception without code or description", {.Member = "WorkSheets", .Status = DISP_E_EXCEPTION},
-         AnyOf(Eq("OLE error 80020009"), Eq("Exception occurred")), DISP_E_EXCEPTION, 6},
+         Eq("OLE error A0041234"),
+         Unknown,
+         12},
+        {"Excel's description filled in on request",
+         {.Member = "Add", .Status = DISP_E_EXCEPTION, .Deferred = true},
+         Eq("Workbook template missing"),
+         excelCode,
+         4},
+        {"exception without code or description",
+         {.Member = "WorkSheets", .Status = DISP_E_EXCEPTION},
+         AnyOf(Eq("OLE error 80020009"), Eq("Exception occurred")),
+         DISP_E_EXCEPTION,
+         6},
         {"look-up failing after the application went away",
          {.Member = "Cells", .Occurrence = 2, .AtLookup = true, .Status = serverGone},
-         AnyOf(Eq("RPC server unavailable"), Eq("The RPC server is unavailable")), serverGone, 7},
-        {"get without an object", {.Member = "WorkSheets", .NoObject = true},
-         Eq("'WorkSheets' gave no automation object"), E_UNEXPECTED, 6},
+         AnyOf(Eq("RPC server unavailable"), Eq("The RPC server is unavailable")),
+         serverGone,
+         7},
+        {"get without an object",
+         {.Member = "WorkSheets", .NoObject = true},
+         Eq("'WorkSheets' gave no automation object"),
+         E_UNEXPECTED,
+         6},
     };
     const auto ticks = TicksOf({"CB3", "CB9"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Automation fake;
         fake.log.Fail = c.failure;
+        DeferredFailure = {.Description = L"Workbook template missing.", .Code = excelCode};
         try {
             ExcelRowSink sink(fake.excelApp, fake.Factory());
             sink.OpenSheet();
