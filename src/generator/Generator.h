@@ -52,5 +52,12 @@ public:
     std::vector<int32_t> StreetPool;
 
 private:
+    // YearOf(TodayText()), worked out again only when today's text changes.
+    int32_t CurrentYear();
+    // The birth number of a split birth date; makes the one draw.
+    void BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex);
+
     std::unique_ptr<RandomSource> m_random;
+    std::string m_todayText;
+    int32_t m_todayYear = 0;
 };

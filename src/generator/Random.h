@@ -1,6 +1,8 @@
 #pragma once
 // The program's one source of randomness.
 
+#include <pcg_random.hpp>
+
 #include <cstdint>
 
 class RandomSource
@@ -20,9 +22,7 @@ public:
     int32_t Random(int32_t n) override;
 
 private:
-    uint64_t m_state;
-    uint64_t m_increment;
-    uint32_t Next();
+    pcg32 m_engine;
 };
 
 // A seed from the clock: the low 32 bits of a high-resolution counter.

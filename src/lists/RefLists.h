@@ -76,6 +76,8 @@ public:
     // The optional observer hears about every line read.
     void LoadRefLists(const std::filesystem::path& folder = {},
                       const std::function<void(const LineReport&)>& observer = {});
+    // Every table empty and every counter 0, as after construction.
+    void Clear();
 
     // Entry i (from 1); when it is empty, entry 1. Index 0 or outside the table gives the empty text.
     // The views stay valid as long as this object lives and is not loaded again.

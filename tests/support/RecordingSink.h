@@ -15,7 +15,8 @@ struct SinkCall
     std::string Operation;  // "OpenSheet", "PutCell", "SetCellFormat", "ShowSheet"
     int32_t Row = 0;
     int32_t Column = 0;
-    std::variant<std::monostate, int32_t, std::string> Value;  // the cell value or the format text
+    using Cell = std::variant<std::monostate, int32_t, std::string>;
+    Cell Value;  // the cell value or the format text
 
     bool operator==(const SinkCall&) const = default;
 };

@@ -1,0 +1,392 @@
+#include "generator/Generator.h"
+
+#include "work/Work.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Code page 1250's own case pairs, written out so that no locale can change an address.
+constexpr std::array<unsigned char, 256> MakeLowerTable()
+{
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = static_cast<unsigned char>(c + 0x20);
+    for (int c : {0x8A, 0x8C, 0x8D, 0x8E, 0x8F})
+        table[c] = static_cast<unsigned char>(c + 0x10);
+    table[0xA3] = 0xB3;
+    table[0xA5] = 0xB9;
+    table[0xAA] = 0xBA;
+    table[0xAF] = 0xBF;
+    table[0xBC] = 0xBE;
+    for (int c = 0xC0; c <= 0xDE; ++c)
+        if (c != 0xD7) // the multiplication sign has no small letter
+            table[c] = static_cast<unsigned char>(c + 0x20);
+    return table;
+}
+
+// Exactly the Czech letters and ľ, Ľ; the code page's other accented letters (ä, ô, ĺ, ł …) stay.
+constexpr std::array<unsigned char, 256> MakeFoldTable()
+{
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(c);
+    constexpr std::pair<unsigned char, char> Pairs[] = {
+        {0xE1, 'a'}, {0xC1, 'A'}, {0xE8, 'c'}, {0xC8, 'C'}, {0xEF, 'd'}, {0xCF, 'D'}, {0xE9, 'e'}, {0xC9, 'E'},
+        {0xEC, 'e'}, {0xCC, 'E'}, {0xED, 'i'}, {0xCD, 'I'}, {0xBE, 'l'}, {0xBC, 'L'}, {0xF2, 'n'}, {0xD2, 'N'},
+        {0xF3, 'o'}, {0xD3, 'O'}, {0xF8, 'r'}, {0xD8, 'R'}, {0x9A, 's'}, {0x8A, 'S'}, {0x9D, 't'}, {0x8D, 'T'},
+        {0xFA, 'u'}, {0xDA, 'U'}, {0xF9, 'u'}, {0xD9, 'U'}, {0xFD, 'y'}, {0xDD, 'Y'}, {0x9E, 'z'}, {0x8E, 'Z'},
+    };
+    for (const auto& [from, to] : Pairs)
+        table[from] = static_cast<unsigned char>(to);
+    return table;
+}
+
+constexpr auto LowerTable = MakeLowerTable();
+constexpr auto FoldTable = MakeFoldTable();
+
+// Lowercasing and then folding, in one look-up per character.
+constexpr std::array<unsigned char, 256> MakeAddressTable()
+{
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = FoldTable[LowerTable[c]];
+    return table;
+}
+
+constexpr auto AddressTable = MakeAddressTable();
+
+// Copies text into out while keeping out's buffer, so a person's fields stop allocating after the first persons.
+void AssignText(std::string& out, std::string_view text)
+{
+    out.resize(text.size());
+    if (!text.empty())
+        std::memcpy(out.data(), text.data(), text.size());
+}
+
+char* PutMapped(char* out, std::string_view text, const std::array<unsigned char, 256>& table)
+{
+    for (char c : text)
+        *out++ = static_cast<char>(table[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+char* PutText(char* out, std::string_view text)
+{
+    for (char c : text)
+        *out++ = c;
+    return out;
+}
+
+void BuildMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
+{
+    out.resize(surname.size() + 1 + firstName.size() + 1 + MailDomain.size());
+    char* w = PutMapped(out.data(), surname, AddressTable);
+    *w++ = '.';
+    w = PutMapped(w, firstName, AddressTable);
+    *w++ = '@';
+    PutMapped(w, MailDomain, AddressTable);
+}
+
+void BuildWebAddress(std::string& out, std::string_view surname, std::string_view firstName)
+{
+    out.resize(4 + surname.size() + 1 + firstName.size() + 3);
+    char* w = PutText(out.data(), "www.");
+    w = PutMapped(w, surname, AddressTable);
+    *w++ = '-';
+    w = PutMapped(w, firstName, AddressTable);
+    PutText(w, ".cz");
+}
+
+// Plain decimal, no sign: the phone groups are never negative. Their three digits at most go straight out.
+char* PutDecimal(char* out, uint32_t value)
+{
+    if (value < 1000) {
+        if (value >= 100)
+            *out++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *out++ = static_cast<char>('0' + value / 10 % 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        return out;
+    }
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// Three plain decimal groups joined by one blank: 601 7 45, never zero-filled.
+void BuildPhoneNumber(std::string& out, int32_t a, int32_t b, int32_t c)
+{
+    char text[3 * 10 + 2];
+    char* w = PutDecimal(text, static_cast<uint32_t>(a));
+    *w++ = ' ';
+    w = PutDecimal(w, static_cast<uint32_t>(b));
+    *w++ = ' ';
+    w = PutDecimal(w, static_cast<uint32_t>(c));
+    AssignText(out, {text, static_cast<std::size_t>(w - text)});
+}
+
+// Exactly width digits of value, as Work.NumToText(value, width, true) writes a value that fits; false when the
+// value needs a sign or more digits, which is left to NumToText itself.
+bool PutDigits(char* out, int32_t value, int width)
+{
+    if (value < 0)
+        return false;
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return value == 0;
+}
+
+bool IsGregorianLeapYear(int32_t year)
+{
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+// A year from 100 to 9999 written with four digits reads back as itself: no sign, no two-digit year. Only then may
+// the generator use the numbers it wrote instead of reading its own date text back.
+bool ReadsBackAsItself(int32_t year)
+{
+    return year >= 100 && year <= 9999;
+}
+
+// Pool entry j, or 0 (the index that reaches no table entry) when j lies outside the pool.
+int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
+{
+    return j >= 1 && static_cast<std::size_t>(j) < pool.size() ? pool[j] : 0;
+}
+
+} // namespace
+
+Generator::Generator()
+    : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0),
+      m_random(std::make_unique<PcgRandom>(ClockSeed()))
+{
+}
+
+void Generator::Seed(uint64_t seed)
+{
+    m_random = std::make_unique<PcgRandom>(seed);
+}
+
+void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
+{
+    if (!source)
+        throw std::invalid_argument("random source is missing");
+    m_random = std::move(source);
+}
+
+void Generator::GeneratePerson(int32_t k)
+{
+    TPerson& p = Person;
+    const TGenSettings& s = Settings;
+
+    p.PersonalNumber = k;
+
+    // AgeTo = AgeFrom − 1 means "everyone AgeFrom" (a draw of random(0)); a wider inversion would ask for a
+    // negative bound, so the pair is taken the other way round and ages stay between the two.
+    int32_t youngest = s.AgeFrom;
+    int32_t oldest = s.AgeTo;
+    if (oldest < youngest - 1)
+        std::swap(youngest, oldest);
+    const int32_t birthYear = CurrentYear() - youngest - Random(oldest - youngest + 1);
+    const bool plainYear = ReadsBackAsItself(birthYear);
+
+    const int32_t month = Random(12) + 1;
+    int32_t day = 0;
+    switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        day = Random(30) + 1;
+        break;
+    case 2: {
+        const bool leap =
+            plainYear ? IsGregorianLeapYear(birthYear) : Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
+        day = Random(leap ? 29 : 28) + 1;
+        break;
+    }
+    default:
+        day = Random(31) + 1;
+        break;
+    }
+    char dateText[10];
+    if (PutDigits(dateText, day, 2) && PutDigits(dateText + 3, month, 2) && PutDigits(dateText + 6, birthYear, 4)) {
+        dateText[2] = dateText[5] = '.';
+        AssignText(p.BirthDate, {dateText, sizeof dateText});
+    } else {
+        p.BirthDate = Work.NumToText(day, 2, true) + "." + Work.NumToText(month, 2, true) + "." +
+                      Work.NumToText(birthYear, 4, true);
+    }
+
+    // Year, month and day as YearOf, MonthOf and DayOf read the birth date text back. Reading back is the slow
+    // part of a person, and for a plain year it gives exactly the numbers just written.
+    int32_t readYear = birthYear;
+    int32_t readMonth = month;
+    int32_t readDay = day;
+    if (!plainYear) {
+        readYear = Work.YearOf(p.BirthDate);
+        readMonth = Work.MonthOf(p.BirthDate);
+        readDay = Work.DayOf(p.BirthDate);
+    }
+
+    p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
+    BuildBirthNumber(p.BirthNumber, readYear, readMonth, readDay, p.Sex);
+
+    if (p.Sex == 'M') {
+        AssignText(p.FirstName, Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
+        AssignText(p.Surname, Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
+    } else {
+        AssignText(p.FirstName, Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
+        AssignText(p.Surname, Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
+    }
+
+    // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
+    const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
+    if (Lists.PostalCount > 0) {
+        p.PostalCode = Lists.PostalCodeAt(postalEntry);
+        AssignText(p.Municipality, Lists.MunicipalityAt(postalEntry));
+    } else {
+        p.PostalCode = 0;
+        p.Municipality.clear();
+    }
+    const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
+    if (Lists.StreetCount > 0)
+        AssignText(p.Street, Lists.StreetAt(streetEntry));
+    else
+        p.Street.clear();
+
+    p.HouseNumber = Random(1000) + 1;
+    p.CentreNumber = Random(s.CentreCount);
+    p.PlantNumber = Random(s.PlantCount);
+    p.CompanyNumber = Random(s.CompanyCount);
+
+    // Only years count, so a birthday later this year still adds the full year.
+    p.Age = CurrentYear() - readYear;
+    // Work's last split is that of the birth date, as if it had been read back.
+    Work.Day = readDay;
+    Work.Month = readMonth;
+    Work.Year = readYear;
+
+    p.Title.clear();
+    if (p.Age > 26)
+        AssignText(p.Title, Lists.TitleAt(Random(3 * Lists.TitleCount) + 1));
+
+    p.Height = SpreadValue(s.HeightFrom, s.HeightTo);
+    p.Weight = SpreadValue(s.WeightFrom, s.WeightTo);
+
+    // The first group from first … first + count − 1, then two plain groups of 0 … 998, drawn in that order.
+    auto drawPhone = [this](std::string& out, int32_t first, int32_t count) {
+        const int32_t a = Random(count) + first;
+        const int32_t b = Random(999);
+        const int32_t c = Random(999);
+        BuildPhoneNumber(out, a, b, c);
+    };
+    drawPhone(p.MobileNumber, 601, 179);
+    drawPhone(p.PhoneNumber, 201, 499);
+    drawPhone(p.FaxNumber, 201, 499);
+
+    BuildMailAddress(p.EmailAddress, p.Surname, p.FirstName);
+    BuildWebAddress(p.WebAddress, p.Surname, p.FirstName);
+}
+
+std::string Generator::MakeBirthNumber(std::string_view birthDate, char sex)
+{
+    const int32_t year = Work.YearOf(birthDate);
+    const int32_t month = Work.MonthOf(birthDate);
+    const int32_t day = Work.DayOf(birthDate);
+    std::string number;
+    BuildBirthNumber(number, year, month, day, sex);
+    return number;
+}
+
+void Generator::BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex)
+{
+    const int32_t shortYear = year >= 2000 ? year - 2000 : year - 1900;
+    if (sex == 'Z' || sex == 'z')
+        month += 50;
+    const int32_t serial = Random(8999) + 1000;
+    char digits[10];
+    if (PutDigits(digits, shortYear, 2) && PutDigits(digits + 2, month, 2) && PutDigits(digits + 4, day, 2) &&
+        PutDigits(digits + 6, serial, 4)) {
+        AssignText(out, {digits, sizeof digits});
+    } else {
+        out = Work.NumToText(shortYear, 2, true) + Work.NumToText(month, 2, true) + Work.NumToText(day, 2, true) +
+              Work.NumToText(serial, 4, true);
+    }
+}
+
+int32_t Generator::CurrentYear()
+{
+    const std::string today = Work.TodayText();
+    if (today != m_todayText) {
+        m_todayYear = Work.YearOf(today);
+        m_todayText = today;
+    }
+    return m_todayYear;
+}
+
+int32_t Generator::SpreadValue(int32_t from, int32_t to)
+{
+    if (from > to)
+        std::swap(from, to);
+    // 64 bits so that neither the sum nor the products can overflow, whatever the settings hold.
+    const int64_t half = (int64_t{to} - from) / 2;
+    const int64_t mid = (int64_t{from} + to) / 2;
+
+    const int32_t band = Random(100) + 1;
+    int64_t distance = 0;
+    if (band <= 19)
+        distance = Random(static_cast<int32_t>(half)) + 1;
+    else if (band <= 29)
+        distance = Random(static_cast<int32_t>(half * 90 / 100));
+    else if (band <= 49)
+        distance = Random(static_cast<int32_t>(half * 80 / 100));
+    else if (band <= 74)
+        distance = Random(static_cast<int32_t>(half * 70 / 100));
+    else if (band <= 90)
+        distance = Random(static_cast<int32_t>(half * 60 / 100));
+    else
+        distance = Random(static_cast<int32_t>(half * 50 / 100));
+
+    return static_cast<int32_t>(Random(2) == 0 ? mid + distance : mid - distance);
+}
+
+std::string Generator::MakeMailAddress(std::string_view surname, std::string_view firstName)
+{
+    std::string address;
+    BuildMailAddress(address, surname, firstName);
+    return address;
+}
+
+std::string Generator::MakeWebAddress(std::string_view surname, std::string_view firstName)
+{
+    std::string address;
+    BuildWebAddress(address, surname, firstName);
+    return address;
+}
+
+std::string Generator::FoldDiacritics(std::string_view text)
+{
+    std::string folded(text.size(), '\0');
+    PutMapped(folded.data(), text, FoldTable);
+    return folded;
+}
+
+std::string Generator::LowerCp1250(std::string_view text)
+{
+    std::string lowered(text.size(), '\0');
+    PutMapped(lowered.data(), text, LowerTable);
+    return lowered;
+}

@@ -1,0 +1,121 @@
+#include "generator/Generator.h"
+#include "work/Encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string Cp(std::string_view utf8)
+{
+    return cp1250::FromUtf8(utf8);
+}
+
+std::string Utf8(std::string_view text)
+{
+    return cp1250::ToUtf8(text);
+}
+
+} // namespace
+
+TEST(ContactAddresses, AreLowercasedFoldedAndSurnameFirst)
+{
+    struct Case
+    {
+        std::string_view surname;
+        std::string_view firstName;
+        std::string_view mail;
+        std::string_view web;
+    };
+    const Case cases[] = {
+        {"Dvořáková", "Jitka", "dvorakova.jitka@example.com", "www.dvorakova-jitka.cz"},
+        {"Šťastný", "Ľuboš", "stastny.lubos@example.com", "www.stastny-lubos.cz"},
+        {"Müller", "Ondřej", "müller.ondrej@example.com", "www.müller-ondrej.cz"}, // ü is no Czech letter
+        {"Nová Horáková", "Jitka", "nova horakova.jitka@example.com", "www.nova horakova-jitka.cz"},
+        {"ŘEŽUCHA", "ŤÁŇA", "rezucha.tana@example.com", "www.rezucha-tana.cz"},
+        {" Kříž ", "Łukasz", " kriz .łukasz@example.com", "www. kriz -łukasz.cz"},
+        {"", "", ".@example.com", "www.-.cz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.surname << "', '" << c.firstName << "'");
+        EXPECT_EQ(Utf8(Generator::MakeMailAddress(Cp(c.surname), Cp(c.firstName))), c.mail);
+        EXPECT_EQ(Utf8(Generator::MakeWebAddress(Cp(c.surname), Cp(c.firstName))), c.web);
+    }
+}
+
+TEST(FoldDiacritics, ReplacesTheCzechLettersOnly)
+{
+    struct Case
+    {
+        std::string_view text;
+        std::string_view folded;
+    };
+    const Case cases[] = {
+        {"ŘEŽŮÚÝ", "REZUUY"},
+        {"řežůúý", "rezuuy"},
+        {"áčďéěíľňóřšťúůýž", "acdeeilnorstuuyz"},
+        {"ÁČĎÉĚÍĽŇÓŘŠŤÚŮÝŽ", "ACDEEILNORSTUUYZ"},
+        {"äôöüĺŕłśźżąęőűßÄÔÖÜĹŔŁŚŹŻ", "äôöüĺŕłśźżąęőűßÄÔÖÜĹŔŁŚŹŻ"},
+        {"Novak 12;@.-", "Novak 12;@.-"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        EXPECT_EQ(Utf8(Generator::FoldDiacritics(Cp(c.text))), c.folded);
+    }
+}
+
+// Over every byte: exactly the 32 letters of the folding table change, and always into an ASCII letter.
+TEST(FoldDiacritics, ChangesExactlyThirtyTwoBytes)
+{
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        all.push_back(static_cast<char>(c));
+    const std::string folded = Generator::FoldDiacritics(all);
+    ASSERT_EQ(folded.size(), all.size());
+    int changed = 0;
+    for (int c = 0; c < 256; ++c)
+        if (folded[c] != all[c]) {
+            ++changed;
+            EXPECT_TRUE((folded[c] >= 'a' && folded[c] <= 'z') || (folded[c] >= 'A' && folded[c] <= 'Z'))
+                << "byte " << c;
+        }
+    EXPECT_EQ(changed, 32);
+}
+
+TEST(LowerCp1250, FollowsTheCodePageCasePairs)
+{
+    struct Case
+    {
+        std::string_view text;
+        std::string_view lowered;
+    };
+    const Case cases[] = {
+        {"AZ az 09 @[`{", "az az 09 @[`{"},
+        {"ŠŚŤŽŹ", "šśťžź"},                       // 8A, 8C, 8D, 8E, 8F
+        {"ŁĄŞŻĽ", "łąşżľ"},                       // A3, A5, AA, AF, BC
+        {"ŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎ", "ŕáâăäĺćçčéęëěíîď"}, // C0 … CF
+        {"ĐŃŇÓÔŐÖŘŮÚŰÜÝŢ", "đńňóôőöřůúűüýţ"},     // D0 … DE without D7
+        {"×ß", "×ß"},                             // no small letter of their own
+        {"šľžµ¤", "šľžµ¤"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        EXPECT_EQ(Utf8(Generator::LowerCp1250(Cp(c.text))), c.lowered);
+    }
+}
+
+// 26 ASCII capitals, five in 8A … 8F, five between A3 and BC, 30 from C0 to DE: nothing else may move.
+TEST(LowerCp1250, ChangesExactlySixtySixBytes)
+{
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        all.push_back(static_cast<char>(c));
+    const std::string lowered = Generator::LowerCp1250(all);
+    int changed = 0;
+    for (int c = 0; c < 256; ++c)
+        changed += lowered[c] != all[c];
+    EXPECT_EQ(changed, 66);
+}

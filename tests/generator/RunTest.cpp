@@ -1,0 +1,202 @@
+#include "generator/Run.h"
+#include "support/RecordingSink.h"
+#include "support/ScriptedRandom.h"
+#include "work/Work.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+// A generator on tiny tables: three postal entries, two streets, one name of each kind.
+class RunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Work.SetTodaySource([] { return CalendarDate{15, 12, 2026}; });
+        m_generator.Settings = DefaultSettings();
+        TRefLists& lists = m_generator.Lists;
+        lists.MaleFirstNames[1].Assign("Jan");
+        lists.MaleFirstNameCount = 1;
+        lists.FemaleFirstNames[1].Assign("Eva");
+        lists.FemaleFirstNameCount = 1;
+        lists.MaleSurnames[1].Assign("Nov\xE1k");
+        lists.MaleSurnameCount = 1;
+        lists.FemaleSurnames[1].Assign("Nov\xE1kov\xE1");
+        lists.FemaleSurnameCount = 1;
+        const std::pair<int32_t, const char*> postal[] = {{11000, "Praha 1"}, {60200, "Brno"}, {70200, "Ostrava"}};
+        for (const auto& [code, name] : postal) {
+            ++lists.PostalCount;
+            lists.PostalCodes[lists.PostalCount] = code;
+            lists.Municipalities[lists.PostalCount].Assign(name);
+        }
+        lists.Streets[1].Assign("Husova");
+        lists.Streets[2].Assign("N\xE1\x64ra\x9En\xED");
+        lists.StreetCount = 2;
+        m_generator.Seed(20261215);
+    }
+    void TearDown() override { Work.SetTodaySource({}); }
+
+    // Runs with a progress receiver that writes down every value it is given.
+    void Run(RowSink& sink, const ColumnTicks& ticks)
+    {
+        ProgressReceiver progress{
+            [this](int32_t minimum, int32_t maximum, int32_t position) {
+                m_progress.push_back("range " + std::to_string(minimum) + "-" + std::to_string(maximum) + " at " +
+                                     std::to_string(position));
+            },
+            [this](int32_t position) { m_progress.push_back(std::to_string(position)); },
+        };
+        RunGeneration(m_generator, sink, ticks, progress);
+    }
+
+    Generator m_generator;
+    std::vector<std::string> m_progress;
+};
+
+ColumnTicks OnlyPersonalNumber()
+{
+    return ColumnTicks().set(0);
+}
+}  // namespace
+
+TEST_F(RunTest, OnePersonCountMakesTwoPersonsAndMovesTheBarThroughThreeAndFour)
+{
+    m_generator.Settings.PersonCount = 1;
+    RecordingSink sink;
+    Run(sink, OnlyPersonalNumber());
+    const std::vector<SinkCall> expected = {
+        {"OpenSheet", 0, 0, {}},       {"PutCell", 1, 1, std::string("Os.\xE8.")},
+        {"PutCell", 2, 1, 1},          {"PutCell", 3, 1, 2},
+        {"ShowSheet", 0, 0, {}},
+    };
+    EXPECT_EQ(sink.Calls, expected);
+    EXPECT_EQ(m_progress, (std::vector<std::string>{"range 3-4 at 3", "3", "4"}));
+    EXPECT_EQ(m_generator.Person.PersonalNumber, 2);
+}
+
+TEST_F(RunTest, DefaultCountWritesOneHundredAndOnePersonsInRowsTwoToOneHundredTwo)
+{
+    RecordingSink sink;
+    Run(sink, OnlyPersonalNumber());
+    ASSERT_EQ(sink.Calls.size(), 1u + 1u + 101u + 1u);
+    for (int32_t k = 1; k <= 101; ++k)
+        EXPECT_EQ(sink.Calls[static_cast<std::size_t>(k) + 1], (SinkCall{"PutCell", k + 1, 1, k}));
+    EXPECT_EQ(m_progress.size(), 102u);
+    EXPECT_EQ(m_progress.back(), "103");
+}
+
+TEST_F(RunTest, NothingTickedStillMakesEveryPersonWithAllDraws)
+{
+    RecordingSink empty;
+    Run(empty, ColumnTicks());
+    EXPECT_EQ(empty.Calls, (std::vector<SinkCall>{{"OpenSheet", 0, 0, {}}, {"ShowSheet", 0, 0, {}}}));
+    const TPerson lastUnticked = m_generator.Person;
+    const int32_t nextUnticked = m_generator.Random(1000000);
+
+    m_generator.Seed(20261215);
+    m_generator.Settings = DefaultSettings();
+    RecordingSink full;
+    Run(full, ColumnTicks().set());
+    EXPECT_EQ(m_generator.Person.BirthNumber, lastUnticked.BirthNumber);
+    EXPECT_EQ(m_generator.Person.MobileNumber, lastUnticked.MobileNumber);
+    EXPECT_EQ(m_generator.Random(1000000), nextUnticked);
+}
+
+TEST_F(RunTest, PoolsAreDrawnPostalFirstThenStreetsBeforeAnyPerson)
+{
+    m_generator.Settings.PersonCount = 0;
+    m_generator.Settings.PostalPoolSize = 2;
+    m_generator.Settings.StreetPoolSize = 3;  // above the two streets: lowered to 2
+    auto source = std::make_unique<ScriptedRandom>(std::vector<int32_t>{2, 0, 1, 1}, [](int32_t) { return 0; });
+    ScriptedRandom& script = *source;
+    m_generator.SetRandomSource(std::move(source));
+    RecordingSink sink;
+    Run(sink, ColumnTicks());
+    const std::vector<int32_t> firstBounds(script.Bounds().begin(), script.Bounds().begin() + 5);
+    // Two postal draws from three entries, two street draws from two, then the person's birth year.
+    EXPECT_EQ(firstBounds, (std::vector<int32_t>{3, 3, 2, 2, 70}));
+    EXPECT_EQ(m_generator.PostalPool[1], 3);
+    EXPECT_EQ(m_generator.PostalPool[2], 1);
+    EXPECT_EQ(m_generator.StreetPool[1], 2);
+    EXPECT_EQ(m_generator.StreetPool[2], 2);
+    EXPECT_EQ(m_generator.Settings.StreetPoolSize, 2);
+}
+
+TEST_F(RunTest, LoweredPoolSizesStayLoweredAndKeepEveryPersonWithinThePool)
+{
+    m_generator.Settings.PostalPoolSize = 100;
+    m_generator.Settings.StreetPoolSize = 1;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run + 1);
+        RecordingSink sink;
+        Run(sink, ColumnTicks());
+        EXPECT_EQ(m_generator.Settings.PostalPoolSize, 3);
+        EXPECT_EQ(m_generator.Settings.StreetPoolSize, 1);
+        for (int32_t j = 1; j <= 3; ++j) {
+            EXPECT_GE(m_generator.PostalPool[j], 1);
+            EXPECT_LE(m_generator.PostalPool[j], 3);
+        }
+    }
+}
+
+TEST_F(RunTest, PoolSizeOneGivesEveryPersonTheSameAddress)
+{
+    RecordingSink sink;
+    Run(sink, ColumnTicks().set(10).set(12).set(13));  // street, postal code, municipality
+    std::map<int32_t, std::vector<SinkCall::Cell>> rows;
+    for (const auto& call : sink.Calls)
+        if (call.Operation == "PutCell" && call.Row >= 2)
+            rows[call.Row].push_back(call.Value);
+    ASSERT_EQ(rows.size(), 101u);
+    for (const auto& [row, cells] : rows)
+        EXPECT_EQ(cells, rows.begin()->second) << "row " << row;
+}
+
+TEST_F(RunTest, EmptyStreetTableDrawsNoStreetPoolAndLeavesStreetsEmpty)
+{
+    m_generator.Lists.StreetCount = 0;
+    m_generator.Lists.Streets[1].Assign("");
+    m_generator.Lists.Streets[2].Assign("");
+    RecordingSink sink;
+    Run(sink, ColumnTicks().set(10));
+    EXPECT_EQ(m_generator.Settings.StreetPoolSize, 0);
+    EXPECT_EQ(m_generator.Person.Street, "");
+    EXPECT_EQ(sink.Calls[3], (SinkCall{"PutCell", 3, 1, std::string()}));
+}
+
+TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
+{
+    struct FailureCase
+    {
+        const char* name;
+        std::size_t failAt;
+        std::size_t callsKept;
+        std::vector<std::string> progress;
+        int32_t postalPoolSize;
+    };
+    const FailureCase cases[] = {
+        {"opening the sheet", 0, 0, {}, 100},
+        {"header", 1, 1, {}, 100},
+        {"second person's row", 3, 3, {"range 3-4 at 3", "3", "4"}, 3},
+        {"showing the sheet", 4, 4, {"range 3-4 at 3", "3", "4"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_progress.clear();
+        m_generator.Settings = DefaultSettings();
+        m_generator.Settings.PersonCount = 1;
+        m_generator.Settings.PostalPoolSize = 100;
+        RecordingSink sink;
+        sink.FailAt = c.failAt;
+        EXPECT_THROW(Run(sink, OnlyPersonalNumber()), std::runtime_error);
+        EXPECT_EQ(sink.Calls.size(), c.callsKept);
+        EXPECT_EQ(m_progress, c.progress);
+        EXPECT_EQ(m_generator.Settings.PostalPoolSize, c.postalPoolSize);
+    }
+}
