@@ -311,6 +311,9 @@ ExcelRowSink::~ExcelRowSink()
 
 void ExcelRowSink::OpenSheet()
 {
+    // A sheet of an earlier opening must not receive cells when this one fails half-way.
+    if (m_targetSheet)
+        std::exchange(m_targetSheet, nullptr)->Release();
     IDispatch* created = m_createApplication();
     if (!created)
         ThrowStatus(E_POINTER);
@@ -325,8 +328,6 @@ void ExcelRowSink::OpenSheet()
     DispatchRef workbook = Call(application, L"Workbooks", CallKind::Get, {Int32(1)}, true);
     DispatchRef sheet = Call(workbook.Get(), L"WorkSheets", CallKind::Get, {Int32(1)}, true);
 
-    if (m_targetSheet)
-        m_targetSheet->Release();
     m_targetSheet = sheet.Detach();
 }
 

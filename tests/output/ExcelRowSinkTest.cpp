@@ -577,6 +577,19 @@ TEST(ExcelRowSink, FailuresCarryTheUsersTextAndReleaseEveryReferenceButTheApplic
     }
 }
 
+TEST(ExcelRowSink, FailedReopeningLeavesNoSheetToWriteInto)
+{
+    Automation fake;
+    fake.log.Fail = Failure{.Member = "Visible", .Occurrence = 2, .Status = Unknown};
+    ExcelRowSink sink(fake.excelApp, fake.Factory());
+    sink.OpenSheet();
+    EXPECT_THROW(sink.OpenSheet(), AutomationError);
+    EXPECT_THROW(sink.PutCell(2, 1, int32_t{5}), std::logic_error);
+    EXPECT_THROW(sink.ShowSheet(), std::logic_error);
+    EXPECT_EQ(fake.log.Invokes.size(), OpenSheetCalls.size() + 1);
+    EXPECT_THAT(fake.HeldReferences(), ElementsAre("application 1"));
+}
+
 TEST(ExcelRowSink, UnknownMemberNamesTheMember)
 {
     Automation fake;
