@@ -23,7 +23,9 @@ public:
     // Seeded from the clock.
     Generator();
 
-    // Fills Person with person k (k >= 1), every draw in its fixed order.
+    // Fills Person with person k (k >= 1), every draw in its fixed order. An empty postal or street table gives
+    // postal code 0 and empty texts; a crossed age range is taken the other way round. A negative count or pool
+    // size throws std::invalid_argument.
     void GeneratePerson(int32_t k);
     // Ten digits from a dd.mm.yyyy birth date and the sex letter; one draw.
     std::string MakeBirthNumber(std::string_view birthDate, char sex);
@@ -41,7 +43,7 @@ public:
     int32_t Random(int32_t n) { return m_random->Random(n); }
     // Reseeds with a fixed seed: the same persons on every run and build.
     void Seed(uint64_t seed);
-    // Replaces the source, as tests do with a scripted one.
+    // Replaces the source, as tests do with a scripted one; a missing source throws std::invalid_argument.
     void SetRandomSource(std::unique_ptr<RandomSource> source);
 
     TRefLists Lists;

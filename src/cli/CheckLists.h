@@ -1,0 +1,10 @@
+#pragma once
+// The check-lists command: what the loader makes of each list file, for a user editing them.
+
+#include <filesystem>
+#include <iosfwd>
+
+// Loads the seven lists from folder and reports, per file, the entries stored and every line skipped or changed
+// with its reason. With dump, out gets every stored entry (table, index, UTF-8 text, tab-separated) and the report
+// goes to report instead. Throws ListFileError after reporting the files read before the failing one.
+void CheckLists(const std::filesystem::path& folder, bool dump, std::ostream& out, std::ostream& report);

@@ -1,0 +1,356 @@
+// generace-cli: the window's run from the command line, into an xlsx workbook or CSV.
+
+#include "cli/CheckLists.h"
+#include "cli/ProgressBar.h"
+#include "generator/GenSettings.h"
+#include "generator/Generator.h"
+#include "generator/Run.h"
+#include "lists/RefLists.h"
+#include "output/CsvRowSink.h"
+#include "output/OutputColumns.h"
+#include "output/OutputFile.h"
+#include "output/XlsxRowSink.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+constexpr const char* Program = "generace-cli";
+constexpr int BadOptions = 2;
+constexpr int Failed = 1;
+constexpr int Interrupted = 130;
+
+// A sheet's first row is the header.
+constexpr int64_t MaxXlsxPersons = XlsxRowSink::MaxRows - 1;
+// The run counts to PersonCount + 3 = persons + 2 in 32 bits.
+constexpr int64_t MaxCsvPersons = std::numeric_limits<int32_t>::max() - 2;
+
+// A bad option: exit status 2, nothing written.
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class InterruptedError : public std::runtime_error
+{
+public:
+    InterruptedError() : std::runtime_error("Interrupted") {}
+};
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+std::string Quote(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+std::optional<int64_t> ReadWholeNumber(std::string_view text)
+{
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string DescribeRange(int64_t minimum, int64_t maximum)
+{
+    return "from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+}
+
+// The one or two settings that a command-line option sets, from the window's table.
+struct SettingOption
+{
+    std::string_view Option;
+    std::vector<const SettingField*> Fields; // one, or FROM and TO
+    std::string Text;                        // as given; empty when not given
+};
+
+std::vector<SettingOption> ListSettingOptions()
+{
+    std::vector<SettingOption> options;
+    for (const auto& field : SettingFields) {
+        // The count has its own rule: the command line writes exactly N persons and is not bound to the window.
+        if (field.CliOption == "--count")
+            continue;
+        auto same = std::find_if(options.begin(), options.end(),
+                                 [&](const SettingOption& o) { return o.Option == field.CliOption; });
+        if (same == options.end())
+            options.push_back({field.CliOption, {&field}, {}});
+        else
+            same->Fields.push_back(&field);
+    }
+    // A pair is FROM-TO whatever order the table keeps its two fields in.
+    for (auto& o : options)
+        if (o.Fields.size() == 2 && o.Fields[0]->Name.ends_with("To"))
+            std::swap(o.Fields[0], o.Fields[1]);
+    return options;
+}
+
+std::string Describe(const SettingOption& o)
+{
+    if (o.Fields.size() == 1) {
+        const auto& f = *o.Fields[0];
+        return DescribeRange(f.Minimum, f.Maximum) + " (default " + std::to_string(f.Default) + ")";
+    }
+    const auto& from = *o.Fields[0];
+    const auto& to = *o.Fields[1];
+    return "FROM " + DescribeRange(from.Minimum, from.Maximum) + ", TO " + DescribeRange(to.Minimum, to.Maximum) +
+           " (default " + std::to_string(from.Default) + "-" + std::to_string(to.Default) + ")";
+}
+
+void ApplySetting(const SettingOption& o, TGenSettings& settings)
+{
+    const std::string_view text = o.Text;
+    if (o.Fields.size() == 1) {
+        const auto& f = *o.Fields[0];
+        const auto value = ReadWholeNumber(text);
+        if (!value || *value < f.Minimum || *value > f.Maximum)
+            throw UsageError(std::string(o.Option) + " must be a whole number " + DescribeRange(f.Minimum, f.Maximum) +
+                             ", not " + Quote(text));
+        settings.*f.Setting = static_cast<int32_t>(*value);
+        return;
+    }
+    const auto& from = *o.Fields[0];
+    const auto& to = *o.Fields[1];
+    const auto dash = text.find('-', 1);
+    const auto first = dash == std::string_view::npos ? std::nullopt : ReadWholeNumber(text.substr(0, dash));
+    const auto second = dash == std::string_view::npos ? std::nullopt : ReadWholeNumber(text.substr(dash + 1));
+    if (!first || !second || *first < from.Minimum || *first > from.Maximum || *second < to.Minimum ||
+        *second > to.Maximum)
+        throw UsageError(std::string(o.Option) + " must be FROM-TO with FROM " +
+                         DescribeRange(from.Minimum, from.Maximum) + " and TO " +
+                         DescribeRange(to.Minimum, to.Maximum) + ", not " + Quote(text));
+    settings.*from.Setting = static_cast<int32_t>(*first);
+    settings.*to.Setting = static_cast<int32_t>(*second);
+}
+
+ColumnTicks ReadColumns(const std::string& text)
+{
+    ColumnTicks ticks;
+    if (text == "all")
+        return ticks.set();
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const auto end = std::min(text.find(',', begin), text.size());
+        const std::string_view key = std::string_view(text).substr(begin, end - begin);
+        const auto column = std::find_if(OutputColumns.begin(), OutputColumns.end(),
+                                         [&](const TOutputColumn& c) { return c.Key == key; });
+        if (column == OutputColumns.end()) {
+            std::string keys = "all";
+            for (const auto& c : OutputColumns)
+                keys += ", " + std::string(c.Key);
+            throw UsageError("--columns: unknown column " + Quote(key) + "; the columns are " + keys);
+        }
+        ticks.set(static_cast<std::size_t>(column - OutputColumns.begin()));
+        begin = end + 1;
+    }
+    return ticks;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view ending)
+{
+    return text.size() >= ending.size() &&
+           std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The bundled lists: beside an installed program, else in the build tree, else where the install put them.
+std::filesystem::path FindDefaultLists()
+{
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto installed = self.parent_path().parent_path() / "share" / "generace-dat" / "lists";
+        if (std::filesystem::is_directory(installed, error))
+            return installed;
+    }
+    if (std::filesystem::is_directory(GD_BUILD_LISTS_DIR, error))
+        return GD_BUILD_LISTS_DIR;
+    return GD_INSTALL_LISTS_DIR;
+}
+
+struct Request
+{
+    std::string Output = "persons.xlsx";
+    std::string Format;
+    std::string Count = "100";
+    std::string Seed;
+    std::string Lists;
+    std::string Columns = "all";
+    bool Quiet = false;
+    std::vector<SettingOption> Settings = ListSettingOptions();
+};
+
+int Generate(const Request& request)
+{
+    const bool toStdout = request.Output == "-";
+    std::string format = request.Format;
+    if (format.empty()) {
+        if (toStdout || EndsWithNoCase(request.Output, ".csv"))
+            format = "csv";
+        else if (EndsWithNoCase(request.Output, ".xlsx"))
+            format = "xlsx";
+        else
+            throw UsageError("cannot tell the format of " + Quote(request.Output) +
+                             " from its name; give --format xlsx or --format csv");
+    }
+    if (format != "xlsx" && format != "csv")
+        throw UsageError("--format must be xlsx or csv, not " + Quote(format));
+    if (format == "xlsx" && toStdout)
+        throw UsageError("an xlsx workbook cannot go to standard output; give -o FILE or --format csv");
+
+    const int64_t maxPersons = format == "xlsx" ? MaxXlsxPersons : MaxCsvPersons;
+    const auto count = ReadWholeNumber(request.Count);
+    if (!count || *count < 1 || *count > maxPersons)
+        throw UsageError("--count must be a whole number " + DescribeRange(1, maxPersons) + " for " + format +
+                         ", not " + Quote(request.Count));
+
+    std::optional<uint64_t> seed;
+    if (!request.Seed.empty()) {
+        uint64_t value = 0;
+        const auto& s = request.Seed;
+        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+        if (error != std::errc() || end != s.data() + s.size())
+            throw UsageError("--seed must be a whole number from 0 to " +
+                             std::to_string(std::numeric_limits<uint64_t>::max()) + ", not " + Quote(s));
+        seed = value;
+    }
+
+    const ColumnTicks ticks = ReadColumns(request.Columns);
+    Generator generator;
+    generator.Settings = DefaultSettings();
+    for (const auto& o : request.Settings)
+        if (!o.Text.empty())
+            ApplySetting(o, generator.Settings);
+    // The run makes one person more than the setting says.
+    generator.Settings.PersonCount = static_cast<int32_t>(*count - 1);
+    if (seed)
+        generator.Seed(*seed);
+
+    generator.Lists.LoadRefLists(request.Lists.empty() ? FindDefaultLists() : std::filesystem::path(request.Lists));
+
+    const bool showProgress = !request.Quiet && isatty(STDERR_FILENO);
+    ProgressBar bar(stderr);
+    ProgressReceiver progress;
+    progress.SetRange = [&](int32_t minimum, int32_t maximum, int32_t) {
+        if (showProgress)
+            bar.Start(int64_t{maximum} - minimum + 1);
+    };
+    // Checked for every person, so that Ctrl-C ends the run by an exception and the unfinished file is removed.
+    progress.SetPosition = [&](int32_t position) {
+        if (g_interrupted)
+            throw InterruptedError();
+        if (showProgress)
+            bar.Update(int64_t{position} - 2);
+    };
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    try {
+        if (format == "csv" && toStdout) {
+            CsvRowSink sink(std::cout, "-");
+            RunGeneration(generator, sink, ticks, progress);
+        } else if (format == "csv") {
+            CsvRowSink sink{std::filesystem::path(request.Output)};
+            RunGeneration(generator, sink, ticks, progress);
+        } else {
+            MoveToPath handOff(request.Output);
+            XlsxRowSink sink(handOff);
+            RunGeneration(generator, sink, ticks, progress);
+        }
+    } catch (...) {
+        bar.Finish();
+        throw;
+    }
+    bar.Finish();
+    return 0;
+}
+
+int ReportFailure(const std::string& message, int status)
+{
+    std::cerr << Program << ": " << message << std::endl;
+    return status;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Request request;
+    CLI::App app{"Fills a spreadsheet with synthetic but believable Czech persons.", Program};
+    app.add_option("-o,--output", request.Output, "a .xlsx or .csv file, or - for CSV on standard output")
+        ->type_name("FILE")
+        ->default_str("persons.xlsx");
+    app.add_option("--format", request.Format, "xlsx or csv (default: from the file name)")->type_name("FORMAT");
+    app.add_option("--count", request.Count, "persons to write (default 100)")->type_name("N");
+    app.add_option("--seed", request.Seed, "the same persons on every run with the same N (default: the clock)")
+        ->type_name("N");
+    app.add_option("--lists", request.Lists, "folder of the seven list files (default: the bundled lists)")
+        ->type_name("DIR");
+    std::string keys = "all";
+    for (const auto& c : OutputColumns)
+        keys += "," + std::string(c.Key);
+    app.add_option("--columns", request.Columns, "the columns to write, any of " + keys + " (default all)")
+        ->type_name("KEYS");
+    for (auto& o : request.Settings)
+        app.add_option(std::string(o.Option), o.Text, Describe(o))->type_name(o.Fields.size() == 1 ? "N" : "FROM-TO");
+    app.add_flag("-q,--quiet", request.Quiet, "no progress display");
+
+    std::string listsFolder;
+    bool dump = false;
+    CLI::App* check = app.add_subcommand("check-lists", "Reports what is read from each list file");
+    check->add_option("DIR", listsFolder, "folder of the list files (default: the bundled lists)")->type_name("DIR");
+    check->add_flag(
+        "--dump", dump,
+        "print every stored entry (table, index, text, separated by tabs); the report then goes to standard error");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return ReportFailure(std::string(e.what()) + " (see --help)", BadOptions);
+    }
+
+    try {
+        if (check->parsed()) {
+            CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, std::cout,
+                       std::cerr);
+            return 0;
+        }
+        return Generate(request);
+    } catch (const UsageError& e) {
+        return ReportFailure(e.what(), BadOptions);
+    } catch (const InterruptedError& e) {
+        return ReportFailure(e.what(), Interrupted);
+    } catch (const ListFileError& e) {
+        return ReportFailure(e.File().string() + ": " + e.what(), Failed);
+    } catch (const OutputError& e) {
+        return ReportFailure(e.File().string() + ": " + e.what(), Failed);
+    } catch (const std::exception& e) {
+        return ReportFailure(e.what(), Failed);
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A RowSink that writes an xlsx workbook with libxlsxwriter: one sheet "List1" holding the cells that the
+// spreadsheet itself would hold after the same calls.
+
+#include "output/OutputFile.h"
+#include "output/RowBuffer.h"
+#include "output/RowSink.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+// Receives the finished workbook. The command line moves it onto the requested path; the window opens it.
+class WorkbookHandOff
+{
+public:
+    virtual ~WorkbookHandOff() = default;
+    // Where the workbook is meant to end up: it is written in this path's folder under a private name first, and
+    // every failure names this path.
+    virtual std::filesystem::path Destination() const = 0;
+    // The finished workbook lies at file, beside Destination(); from here on the file is the receiver's.
+    // Throws OutputError.
+    virtual void TakeWorkbook(const std::filesystem::path& file) = 0;
+};
+
+// Puts the workbook at its destination by a rename, replacing a file that was there.
+class MoveToPath final : public WorkbookHandOff
+{
+public:
+    explicit MoveToPath(std::filesystem::path target) : m_target(std::move(target)) {}
+    std::filesystem::path Destination() const override { return m_target; }
+    void TakeWorkbook(const std::filesystem::path& file) override;
+
+private:
+    std::filesystem::path m_target;
+};
+
+// Integers become numbers and texts strings (code page 1250 turned into UTF-8), except that a text of plain digits in
+// a cell with a number format becomes that number, as the birth number does in a spreadsheet. Rows are written in
+// order and memory stays flat however many there are. Every failure throws OutputError naming the destination;
+// a workbook that is not finished never reaches the hand-off and its file is removed.
+class XlsxRowSink final : public RowSink
+{
+public:
+    static constexpr int32_t MaxRows = 1048576;
+    static constexpr int32_t MaxColumns = 16384;
+
+    explicit XlsxRowSink(WorkbookHandOff& handOff);
+    ~XlsxRowSink() override;
+    XlsxRowSink(const XlsxRowSink&) = delete;
+    XlsxRowSink& operator=(const XlsxRowSink&) = delete;
+
+    void OpenSheet() override;
+    void PutCell(int32_t row, int32_t column, CellValue value) override;
+    void SetCellFormat(int32_t row, int32_t column, std::string_view format) override;
+    // Finishes the workbook and gives it to the hand-off.
+    void ShowSheet() override;
+
+private:
+    void Reach(int32_t row, int32_t column);
+    void WriteRow();
+
+    WorkbookHandOff& m_handOff;
+    std::filesystem::path m_target;
+    std::optional<StagedFile> m_file;
+    lxw_workbook* m_workbook = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    RowBuffer m_row{MaxRows, MaxColumns};
+    std::vector<std::pair<std::string, lxw_format*>> m_formats;
+    std::string m_utf8;
+    std::string m_tmpdir;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// The main window: ticks, numbers and "Spusť"; everything it generates comes from the core's Generator.
+
+#include "generator/Generator.h"
+#include "output/OutputColumns.h"
+#include "output/RowSink.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/RxSpinEdit.h"
+#include "ui/WorkbookOpener.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+// Makes the row receiver of one run; the window's own makes a workbook and hands it to the opener.
+using SinkFactory = std::function<std::unique_ptr<RowSink>()>;
+
+// Builds every control, then runs FormCreate: seed, settings from the spin fields, the list files from the
+// working folder. A failure there goes to errors and the window opens with what was loaded.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink = {}, QWidget* parent = nullptr);
+
+    Generator& Core() { return m_core; }
+
+    QTabWidget* TN1;
+    QWidget* Page; // the page "Lidi"
+    QCheckBox *CB1, *CB2, *CB3, *CB4, *CB5, *CB6, *CB7, *CB8, *CB9, *CB10, *CB11, *CB12, *CB13, *CB14, *CB15, *CB16,
+        *CB17, *mobil, *telefon, *fax, *email, *web;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
+        *Label12, *Label13;
+    TRxSpinEdit *RxSpinEdit1, *RxSpinEdit2, *RxSpinEdit3, *RxSpinEdit4, *RxSpinEdit5, *RxSpinEdit6, *RxSpinEdit7,
+        *RxSpinEdit8, *RxSpinEdit9, *RxSpinEdit10, *RxSpinEdit11, *RxSpinEdit12, *RxSpinEdit13;
+    QPushButton* Button1;
+    QProgressBar* PB1;
+
+public slots:
+    void FormCreate();
+    void Button1Click();
+    void RxSpinEdit1Change();
+    void RxSpinEdit2Change();
+    void RxSpinEdit3Change();
+    void RxSpinEdit4Change();
+    void RxSpinEdit5Change();
+    void RxSpinEdit6Change();
+    void RxSpinEdit7Change();
+    void RxSpinEdit8Change();
+    void RxSpinEdit9Change();
+    void RxSpinEdit10Change();
+    void RxSpinEdit11Change();
+    void RxSpinEdit12Change();
+    void RxSpinEdit13Change();
+
+private:
+    void BuildControls();
+    void SetTabOrder();
+    // The change of one spin field: a non-empty text sets the field's setting.
+    void TakeSetting(const TRxSpinEdit& field);
+    ColumnTicks ReadTicks() const;
+    // Runs one handler's work; whatever it throws goes to the error display.
+    template <typename Action> void Guarded(Action&& action);
+
+    Generator m_core;
+    ErrorDisplay& m_errors;
+    WorkbookOpener& m_opener;
+    SinkFactory m_makeSink;
+    // Each spin field beside the setting it feeds, in the snapshot's order.
+    std::array<std::pair<TRxSpinEdit*, const SettingField*>, SettingFields.size()> m_settingFields{};
+    // The check box of each output column, in catalogue order.
+    std::array<QCheckBox*, ColumnCount> m_columnBoxes{};
+};

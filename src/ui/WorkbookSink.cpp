@@ -1,0 +1,78 @@
+#include "ui/WorkbookSink.h"
+
+#include "output/XlsxRowSink.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr const char* WorkbookName = "persons.xlsx";
+
+// A fresh folder that only the user can enter, so that nobody else reads or swaps the workbook before it opens.
+std::filesystem::path MakePrivateFolder()
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/generace-dat-XXXXXX"));
+    if (!folder.isValid())
+        throw std::runtime_error("Cannot create a temporary folder in " + QDir::tempPath().toStdString() + ": " +
+                                 folder.errorString().toStdString());
+    folder.setAutoRemove(false);
+    return std::filesystem::path(folder.path().toStdString());
+}
+
+// The workbook of one run: written by the xlsx writer into a private folder, then left there as the user's
+// unsaved copy and opened. A run that fails leaves no folder behind.
+class WindowWorkbook final : public RowSink, private WorkbookHandOff
+{
+public:
+    explicit WindowWorkbook(WorkbookOpener& opener) : m_opener(opener), m_folder(MakePrivateFolder()), m_sink(*this) {}
+    ~WindowWorkbook() override
+    {
+        if (!m_delivered) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+    }
+    WindowWorkbook(const WindowWorkbook&) = delete;
+    WindowWorkbook& operator=(const WindowWorkbook&) = delete;
+
+    void OpenSheet() override { m_sink.OpenSheet(); }
+    void PutCell(int32_t row, int32_t column, CellValue value) override { m_sink.PutCell(row, column, value); }
+    void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
+    {
+        m_sink.SetCellFormat(row, column, format);
+    }
+    void ShowSheet() override { m_sink.ShowSheet(); }
+
+private:
+    std::filesystem::path Destination() const override { return m_folder / WorkbookName; }
+
+    void TakeWorkbook(const std::filesystem::path& file) override
+    {
+        const std::filesystem::path workbook = Destination();
+        std::error_code error;
+        std::filesystem::rename(file, workbook, error);
+        if (error)
+            throw OutputError(error.message(), workbook);
+        m_delivered = true;
+        if (!m_opener.Open(workbook))
+            throw std::runtime_error("The workbook " + workbook.string() +
+                                     " is written, but no application could open it");
+    }
+
+    WorkbookOpener& m_opener;
+    std::filesystem::path m_folder;
+    XlsxRowSink m_sink;
+    bool m_delivered = false;
+};
+
+} // namespace
+
+std::unique_ptr<RowSink> MakeWorkbookSink(WorkbookOpener& opener)
+{
+    return std::make_unique<WindowWorkbook>(opener);
+}

@@ -1,0 +1,344 @@
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+// Seven small list files, code page 1250 with CR LF, each showing what the loader does with a line.
+const std::map<std::string, std::string> Lists = {
+    {"příjmení ženy.csv", "Nov\xE1kov\xE1\r\nSvobodov\xE1\r\n"},
+    {"jméno muži.csv", "Jan\r\nPetr\r\n\r\nMaxmili\xE1n Alexandr Bed\xF8ich\r\n"},
+    {"jméno ženy.csv", "Eva\r\n"},
+    {"příjmení muži.csv", "Nov\xE1k\r\n"},
+    {"psc.csv", "110 00;Praha 1\r\n1A0 00;Nikde\r\n602 00;Brno\r\n"},
+    {"ulice.csv", "Dlouh\xE1\r\n"},
+    {"titul.csv", "Ing.\r\n"},
+};
+
+struct Outcome
+{
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs generace-cli in folder with the fixture lists beside it, or with lists given by the arguments.
+class Cli
+{
+public:
+    Cli()
+    {
+        std::filesystem::create_directory(m_lists / "lists");
+        for (const auto& [name, bytes] : Lists)
+            WriteBytes(m_lists / "lists" / name, bytes);
+    }
+    std::filesystem::path ListsFolder() const { return m_lists / "lists"; }
+    const TempFolder& Work() const { return m_work; }
+
+    Outcome Run(const std::string& arguments, bool withLists = true) const
+    {
+        const auto err = m_lists / "stderr.txt";
+        std::string command = "cd '" + m_work.Path().string() + "' && '" GD_CLI "' " + arguments;
+        if (withLists)
+            command += " --lists '" + ListsFolder().string() + "'";
+        command += " 2>'" + err.string() + "'";
+        const auto result = RunCommand(command);
+        return {result.Status, result.Out, ReadBytes(err)};
+    }
+
+private:
+    TempFolder m_lists;
+    TempFolder m_work; // the working folder: holds only what the program writes
+};
+
+std::vector<std::string> Lines(const std::string& text, const char* end = "\n")
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t at; (at = text.find(end, begin)) != std::string::npos; begin = at + std::strlen(end))
+        lines.push_back(text.substr(begin, at - begin));
+    if (begin < text.size())
+        lines.push_back(text.substr(begin));
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& record)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(record);
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(field);
+    return fields;
+}
+
+const char* const Headers[] = {"Os.č.",  "RČ",       "Jméno",   "Příjmení", "Titul", "Pohl.", "Dat.nar.", "Věk",
+                               "Výška",  "Hmotnost", "Ulice",   "Čís.pop.", "PSČ",   "Obec",  "Střed.",   "Závod",
+                               "Podnik", "Mobil",    "Telefon", "Fax",      "Email", "Web"};
+} // namespace
+
+TEST(Cli, WritesAWorkbookThatAnIndependentReaderOpens)
+{
+    Cli cli;
+    const auto run = cli.Run("--count 5 --seed 7 -o persons.xlsx");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"persons.xlsx"});
+
+    const auto dump = RunCommand(GD_PYTHON " " GD_DUMP_XLSX " '" + (cli.Work() / "persons.xlsx").string() + "'");
+    ASSERT_EQ(dump.Status, 0);
+    const auto lines = Lines(dump.Out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "sheets List1");
+    EXPECT_EQ(lines[1], "rows 6");
+
+    // Column letter → (type, format) of every data cell; the header row holds the header texts as strings.
+    std::map<std::string, std::string> header;
+    std::map<char, std::set<std::string>> dataKinds;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const auto cell = Lines(lines[i], "\t");
+        ASSERT_EQ(cell.size(), 4u) << lines[i];
+        if (cell[0].substr(1) == "1")
+            header[cell[0]] = cell[1] + " " + cell[2] + " " + cell[3];
+        else
+            dataKinds[cell[0][0]].insert(cell[1] + " " + cell[3]);
+    }
+    for (std::size_t c = 0; c < std::size(Headers); ++c) {
+        const std::string coordinate = std::string(1, static_cast<char>('A' + c)) + "1";
+        EXPECT_EQ(header[coordinate], std::string("s ") + Headers[c] + " General") << coordinate;
+    }
+    const std::map<char, std::set<std::string>> expected = {
+        {'A', {"n General"}}, {'B', {"n 000000\" / \"0000"}}, {'C', {"s General"}}, {'D', {"s General"}},
+        {'F', {"s General"}}, {'G', {"s General"}},           {'H', {"n General"}}, {'I', {"n General"}},
+        {'J', {"n General"}}, {'K', {"s General"}},           {'L', {"n General"}}, {'M', {"n 000\" \"00"}},
+        {'N', {"s General"}}, {'O', {"n General"}},           {'P', {"n General"}}, {'Q', {"n General"}},
+        {'R', {"s General"}}, {'S', {"s General"}},           {'T', {"s General"}}, {'U', {"s General"}},
+        {'V', {"s General"}},
+    };
+    for (const auto& [column, kinds] : expected) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(dataKinds[column], kinds);
+    }
+    // Titles are drawn for few persons: the column holds strings or nothing.
+    for (const auto& kind : dataKinds['E'])
+        EXPECT_EQ(kind, "s General");
+}
+
+TEST(Cli, CsvIsTheSameForTheSameSeed)
+{
+    Cli cli;
+    const auto first = cli.Run("--count 50 --seed 42 -o -");
+    const auto second = cli.Run("--count 50 --seed 42 -o -");
+    const auto other = cli.Run("--count 50 --seed 43 -o -");
+    const auto file = cli.Run("--count 50 --seed 42 -o persons.csv");
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    ASSERT_EQ(file.Status, 0) << file.Err;
+    EXPECT_EQ(first.Out, second.Out);
+    EXPECT_NE(first.Out, other.Out);
+    EXPECT_EQ(ReadBytes(cli.Work() / "persons.csv"), first.Out);
+    EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"persons.csv"});
+
+    const auto records = Lines(first.Out, "\r\n");
+    ASSERT_EQ(records.size(), 51u);
+    std::string header;
+    for (const char* h : Headers)
+        header += std::string(header.empty() ? "" : ",") + h;
+    EXPECT_EQ(records[0], header);
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        SCOPED_TRACE(records[r]);
+        const auto fields = Fields(records[r]);
+        ASSERT_EQ(fields.size(), 22u);
+        EXPECT_EQ(fields[0], std::to_string(r));
+        EXPECT_THAT(fields[1], testing::MatchesRegex("[0-9]{6} / [0-9]{4}"));
+        EXPECT_THAT(fields[12], testing::AnyOf("110 00", "602 00"));
+    }
+}
+
+TEST(Cli, OptionsShapeThePersons)
+{
+    struct Case
+    {
+        const char* arguments;
+        std::vector<std::string> records; // empty: only the record count and a pattern are checked
+        std::size_t count;
+        const char* pattern; // every data record matches
+    };
+    const Case cases[] = {
+        {"--count 1 --columns personal-number", {"Os.č.", "1"}, 2, "1"},
+        {"--count 3 --columns postal-code,personal-number --postal-pool 1", {}, 4, "[1-3],(110 00|602 00)"},
+        {"--count 20 --columns sex --male-share 0", {}, 21, "Z"},
+        {"--count 20 --columns sex --male-share 10", {}, 21, "M"},
+        {"--count 20 --columns age --age 30-30", {}, 21, "30"},
+        {"--count 20 --columns centre,plant,company --centres 2 --plants 1 --companies 0", {}, 21, "[01],0,0"},
+    };
+    Cli cli;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = cli.Run(std::string(c.arguments) + " --seed 1 -o -");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const auto records = Lines(run.Out, "\r\n");
+        ASSERT_EQ(records.size(), c.count);
+        if (!c.records.empty()) {
+            EXPECT_EQ(records, c.records);
+        }
+        for (std::size_t r = 1; r < records.size(); ++r)
+            EXPECT_THAT(records[r], testing::MatchesRegex(c.pattern));
+    }
+}
+
+TEST(Cli, BadOptionsAndFailuresNameTheCauseAndWriteNothing)
+{
+    struct Case
+    {
+        std::string arguments;
+        int status;
+        std::string message; // the whole of standard error, without "generace-cli: " and the line end
+    };
+    Cli cli;
+    const std::string lists = cli.ListsFolder().string();
+    const Case cases[] = {
+        {"--male-share 11", 2, "--male-share must be a whole number from 0 to 10, not \"11\""},
+        {"--male-share five", 2, "--male-share must be a whole number from 0 to 10, not \"five\""},
+        {"--postal-pool 0", 2, "--postal-pool must be a whole number from 1 to 10000, not \"0\""},
+        {"--age 0-70", 2, "--age must be FROM-TO with FROM from 1 to 99 and TO from 0 to 110, not \"0-70\""},
+        {"--age 30", 2, "--age must be FROM-TO with FROM from 1 to 99 and TO from 0 to 110, not \"30\""},
+        {"--height 80-211", 2,
+         "--height must be FROM-TO with FROM from 80 to 180 and TO from 100 to 210, not \"80-211\""},
+        {"--count 0", 2, "--count must be a whole number from 1 to 1048575 for xlsx, not \"0\""},
+        {"--count 1048576 -o big.xlsx", 2,
+         "--count must be a whole number from 1 to 1048575 for xlsx, not \"1048576\""},
+        {"--count 2147483646 -o big.csv", 2,
+         "--count must be a whole number from 1 to 2147483645 for csv, not \"2147483646\""},
+        {"--seed -1", 2, "--seed must be a whole number from 0 to 18446744073709551615, not \"-1\""},
+        {"--columns age,shoe-size", 2,
+         "--columns: unknown column \"shoe-size\"; the columns are all, personal-number, birth-number, first-name, "
+         "surname, title, sex, birth-date, age, height, weight, street, house-number, postal-code, municipality, "
+         "centre, plant, company, mobile, phone, fax, email, web"},
+        {"--format pdf", 2, "--format must be xlsx or csv, not \"pdf\""},
+        {"-o persons.txt", 2,
+         "cannot tell the format of \"persons.txt\" from its name; give --format xlsx or --format csv"},
+        {"-o - --format xlsx", 2, "an xlsx workbook cannot go to standard output; give -o FILE or --format csv"},
+        {"-o missing/persons.xlsx", 1, "missing/persons.xlsx: No such file or directory"},
+        {"-o missing/persons.csv", 1, "missing/persons.csv: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = cli.Run(c.arguments);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_EQ(run.Err, "generace-cli: " + c.message + "\n");
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    }
+
+    const auto unknown = cli.Run("--colour red");
+    EXPECT_EQ(unknown.Status, 2);
+    EXPECT_THAT(unknown.Err, testing::StartsWith("generace-cli: "));
+    EXPECT_THAT(unknown.Err, testing::HasSubstr("--colour"));
+
+    std::filesystem::remove(cli.ListsFolder() / "psc.csv");
+    const auto missing = cli.Run("-o persons.xlsx");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "generace-cli: " + lists + "/psc.csv: File not found\n");
+    EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+}
+
+TEST(Cli, CheckListsReportsWhatTheLoaderMadeOfEachLine)
+{
+    Cli cli;
+    const auto report = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_EQ(report.Out, "příjmení ženy.csv: 2 entries\n"
+                          "jméno muži.csv: 3 entries\n"
+                          "  line 3: skipped: empty line\n"
+                          "  line 4: cut to 20 characters\n"
+                          "jméno ženy.csv: 1 entries\n"
+                          "příjmení muži.csv: 1 entries\n"
+                          "psc.csv: 2 entries\n"
+                          "  line 2: skipped: postal code not a number\n"
+                          "ulice.csv: 1 entries\n"
+                          "titul.csv: 1 entries\n");
+
+    const auto dump = cli.Run("check-lists '" + cli.ListsFolder().string() + "' --dump", false);
+    EXPECT_EQ(dump.Status, 0) << dump.Err;
+    EXPECT_EQ(dump.Err, report.Out);
+    EXPECT_EQ(dump.Out, "FemaleSurnames\t1\tNováková\n"
+                        "FemaleSurnames\t2\tSvobodová\n"
+                        "MaleFirstNames\t1\tJan\n"
+                        "MaleFirstNames\t2\tPetr\n"
+                        "MaleFirstNames\t3\tMaxmilián Alexandr B\n"
+                        "FemaleFirstNames\t1\tEva\n"
+                        "MaleSurnames\t1\tNovák\n"
+                        "PostalCodes\t1\t11000\n"
+                        "PostalCodes\t2\t60200\n"
+                        "Municipalities\t1\tPraha 1\n"
+                        "Municipalities\t2\tBrno\n"
+                        "Streets\t1\tDlouhá\n"
+                        "Titles\t1\tIng.\n");
+
+    // Lines past a table's capacity are many when they come: one range stands for them.
+    std::string titles;
+    for (int i = 1; i <= 102; ++i)
+        titles += "T" + std::to_string(i) + "\r\n";
+    WriteBytes(cli.ListsFolder() / "titul.csv", titles);
+    const auto full = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(full.Status, 0) << full.Err;
+    EXPECT_THAT(full.Out,
+                testing::EndsWith("titul.csv: 100 entries\n  lines 101-102: skipped: over the table's capacity of 100 "
+                                  "entries\n"));
+
+    std::filesystem::remove(cli.ListsFolder() / "ulice.csv");
+    const auto missing = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_THAT(missing.Out, testing::EndsWith("psc.csv: 2 entries\n  line 2: skipped: postal code not a number\n"));
+    EXPECT_EQ(missing.Err, "generace-cli: " + cli.ListsFolder().string() + "/ulice.csv: File not found\n");
+}
+
+TEST(Cli, BundledListsAreFoundFromAnyFolder)
+{
+    Cli cli;
+    const auto run = cli.Run("--count 3 -o persons.xlsx", false);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"persons.xlsx"});
+}
+
+TEST(Cli, InstalledProgramFindsItsLists)
+{
+    TempFolder prefix;
+    const auto install = RunCommand("'" GD_CMAKE "' --install '" GD_BINARY_DIR "' --prefix '" + prefix.Path().string() +
+                                    "' >/dev/null 2>&1");
+    ASSERT_EQ(install.Status, 0);
+    Cli cli;
+    const auto result = RunCommand("cd '" + cli.Work().Path().string() + "' && '" +
+                                   (prefix / "bin" / "generace-cli").string() + "' --count 3 -o - 2>&1");
+    ASSERT_EQ(result.Status, 0) << result.Out;
+    EXPECT_EQ(Lines(result.Out, "\r\n").size(), 4u);
+}
+
+TEST(Cli, ProgressShowsOnATerminalOnly)
+{
+    struct Case
+    {
+        const char* arguments;
+        bool progress;
+    };
+    const Case cases[] = {{"--count 3 -o persons.csv", true}, {"--count 3 -o persons.csv --quiet", false}};
+    Cli cli;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // script runs the program with a pseudo-terminal as its standard error.
+        const auto result = RunCommand("cd '" + cli.Work().Path().string() + "' && script -qec \"'" GD_CLI "' " +
+                                       c.arguments + " --lists '" + cli.ListsFolder().string() + "'\" /dev/null");
+        ASSERT_EQ(result.Status, 0) << result.Out;
+        if (c.progress) {
+            EXPECT_THAT(result.Out, testing::HasSubstr("3/3 persons"));
+            EXPECT_THAT(result.Out, testing::EndsWith("\n"));
+        } else {
+            EXPECT_EQ(result.Out, "");
+        }
+    }
+    // On a pipe nothing shows: every other test runs so and finds standard error empty.
+}

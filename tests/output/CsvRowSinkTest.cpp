@@ -1,0 +1,344 @@
+#include "output/CsvRowSink.h"
+
+#include "output/OutputColumns.h"
+#include "support/TempFolder.h"
+#include "work/Encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <sstream>
+#include <streambuf>
+
+namespace {
+constexpr auto Novakova = cp1250::Literal<"Nováková">();
+constexpr auto Street = cp1250::Literal<"Nové Město, Žižkov">();
+constexpr auto Euro = cp1250::Literal<"€ 5">();
+constexpr auto Postal = cp1250::Literal<"PSČ">();
+constexpr auto Municipality = cp1250::Literal<"Obec">();
+
+std::string WriteOneCell(CellValue value, std::string_view format, bool formatFirst)
+{
+    std::ostringstream out;
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    if (!format.empty() && formatFirst)
+        sink.SetCellFormat(1, 1, format);
+    sink.PutCell(1, 1, value);
+    if (!format.empty() && !formatFirst)
+        sink.SetCellFormat(1, 1, format);
+    sink.ShowSheet();
+    return out.str();
+}
+
+struct FieldCase
+{
+    const char* name;
+    CellValue value;
+    std::string_view format;
+    bool formatFirst;
+    std::string_view expected;
+};
+const FieldCase FieldCases[] = {
+    {"integer", 42, "", false, "42"},
+    {"most negative integer", INT32_MIN, "", false, "-2147483648"},
+    {"Czech letters become UTF-8", Novakova.View(), "", false, "Nováková"},
+    {"three-byte character", Euro.View(), "", false, "€ 5"},
+    {"empty text", std::string_view(), "", false, ""},
+    {"comma is quoted", Street.View(), "", false, "\"Nové Město, Žižkov\""},
+    {"comma far into a long text", "abcdefghijklmnop,q", "", false, "\"abcdefghijklmnop,q\""},
+    {"line feed far into a long text", "abcdefghijklmnop\n", "", false, "\"abcdefghijklmnop\n\""},
+    {"letter far into a long text", "abcdefghijklmnop\xE9q", "", false, "abcdefghijklmnopéq"},
+    {"quote is doubled", "say \"hi\"", "", false, "\"say \"\"hi\"\"\""},
+    {"line feed is quoted", "a\nb", "", false, "\"a\nb\""},
+    {"carriage return is quoted", "a\rb", "", false, "\"a\rb\""},
+    {"date text unchanged", "05.03.1987", "", false, "05.03.1987"},
+    {"phone text unchanged", "601 234 567", "", false, "601 234 567"},
+    {"digits without a format stay text", "007", "", false, "007"},
+    {"birth number, format first", "8753051234", BirthNumberFormat, true, "875305 / 1234"},
+    {"birth number, format after", "8753051234", BirthNumberFormat, false, "875305 / 1234"},
+    {"birth number keeps leading zero", "0551181001", BirthNumberFormat, true, "055118 / 1001"},
+    {"postal code, format after", 11000, PostalCodeFormat, false, "110 00"},
+    {"postal code, format first", 11000, PostalCodeFormat, true, "110 00"},
+    {"postal code keeps leading zero", 1000, PostalCodeFormat, false, "010 00"},
+    {"text that is no number ignores the format", "87530/1234", BirthNumberFormat, true, "87530/1234"},
+};
+} // namespace
+
+TEST(CsvRowSink, ShowsEachValueAsTheSheetShowsIt)
+{
+    for (const auto& c : FieldCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WriteOneCell(c.value, c.format, c.formatFirst), std::string(c.expected) + "\r\n");
+    }
+}
+
+TEST(CsvRowSink, LaysOutRowsAndColumnsAsInTheSheet)
+{
+    std::ostringstream out;
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    sink.PutCell(1, 1, Postal.View());
+    sink.PutCell(1, 2, Municipality.View());
+    // The person's texts change before the row is written out: the sink must have kept its own copy.
+    std::string person = "Praha 1";
+    sink.PutCell(2, 1, 11000);
+    sink.SetCellFormat(2, 1, PostalCodeFormat);
+    sink.PutCell(2, 2, person);
+    person = "XXXXXXX";
+    sink.PutCell(3, 3, "gap");
+    sink.PutCell(5, 1, 7);
+    sink.ShowSheet();
+    EXPECT_EQ(out.str(), "PSČ,Obec\r\n"
+                         "110 00,Praha 1\r\n"
+                         ",,gap\r\n"
+                         "\r\n"
+                         "7\r\n");
+}
+
+TEST(CsvRowSink, FieldLargerThanTheBufferIsWhole)
+{
+    const std::string text(3 << 20, '\xE9');
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        expected += "é";
+    EXPECT_EQ(WriteOneCell(text, "", false), expected + "\r\n");
+}
+
+TEST(CsvRowSink, NoCellsGiveAnEmptyOutput)
+{
+    std::ostringstream out;
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    sink.ShowSheet();
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(ZeroFormat, FillsDigitPlacesAndLiterals)
+{
+    struct Case
+    {
+        std::string_view format;
+        int64_t value;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {BirthNumberFormat, 8753051234, "875305 / 1234"},
+        {BirthNumberFormat, 1001, "000000 / 1001"},
+        {PostalCodeFormat, 11000, "110 00"},
+        {PostalCodeFormat, 0, "000 00"},
+        {PostalCodeFormat, 1234567, "12345 67"},
+        {PostalCodeFormat, -110, "-001 10"},
+        {"\"No. \"0", 3, "No. 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " with " << c.value);
+        const auto format = ZeroFormat::Parse(c.format);
+        ASSERT_TRUE(format);
+        std::string shown = "|";
+        format->Append(shown, c.value);
+        EXPECT_EQ(shown, "|" + std::string(c.expected));
+    }
+    for (std::string_view unsupported : {"General", "0.00", "#,##0", "\"open", "\"text only\"", ""}) {
+        SCOPED_TRACE(unsupported);
+        EXPECT_FALSE(ZeroFormat::Parse(unsupported));
+    }
+}
+
+TEST(ReadPlainNumber, ReadsOnlyDigits)
+{
+    struct Case
+    {
+        std::string_view text;
+        std::optional<int64_t> expected;
+    };
+    const Case cases[] = {
+        {"8753051234", 8753051234},
+        {"0551181001", 551181001},
+        {"0", 0},
+        {"123456789012345", 123456789012345},
+        {"1234567890123456", std::nullopt},
+        {"", std::nullopt},
+        {"12 34", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"05.03.1987", std::nullopt},
+        {"1e5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+        EXPECT_EQ(ReadPlainNumber(c.text), c.expected);
+    }
+}
+
+TEST(CsvRowSink, RefusesCellsOutsideTheSheetOrOutOfOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CsvRowSink&)> act;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"row 0", [](CsvRowSink& s) { s.PutCell(0, 1, 1); }, "Rows and columns count from 1"},
+        {"column 0", [](CsvRowSink& s) { s.PutCell(1, 0, 1); }, "Rows and columns count from 1"},
+        {"past the last column", [](CsvRowSink& s) { s.PutCell(1, 16385, 1); }, "The sheet holds no more columns"},
+        {"row written already",
+         [](CsvRowSink& s) {
+             s.PutCell(3, 1, 1);
+             s.PutCell(2, 1, 1);
+         },
+         "Rows must be written in increasing order"},
+        {"format of a row written already",
+         [](CsvRowSink& s) {
+             s.PutCell(3, 1, 1);
+             s.SetCellFormat(2, 1, PostalCodeFormat);
+         },
+         "Rows must be written in increasing order"},
+        {"column before the last one written",
+         [](CsvRowSink& s) {
+             s.PutCell(1, 2, 1);
+             s.PutCell(1, 1, 1);
+         },
+         "Columns must be written in increasing order"},
+        {"format of a column before the last one written",
+         [](CsvRowSink& s) {
+             s.PutCell(1, 1, 1);
+             s.PutCell(1, 2, 1);
+             s.SetCellFormat(1, 1, PostalCodeFormat);
+         },
+         "Columns must be written in increasing order"},
+        {"unknown format", [](CsvRowSink& s) { s.SetCellFormat(1, 1, "0.00"); }, "Number format not supported: 0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        CsvRowSink sink(out, "persons.csv");
+        sink.OpenSheet();
+        try {
+            c.act(sink);
+            ADD_FAILURE() << "no error";
+        } catch (const OutputError& e) {
+            EXPECT_EQ(std::string_view(e.what()), c.message);
+            EXPECT_EQ(e.File(), "persons.csv");
+        }
+    }
+}
+
+TEST(CsvRowSink, ReachesTheTargetOnlyWhenFinished)
+{
+    TempFolder folder;
+    const auto target = folder / "persons.csv";
+    WriteBytes(target, "old");
+    // A leftover of a killed run holds the first private name; it must be stepped over, not overwritten.
+    WriteBytes(folder / ".persons.csv.1.tmp", "stale");
+    {
+        CsvRowSink sink(target);
+        sink.OpenSheet();
+        sink.PutCell(1, 1, "new");
+        sink.PutCell(2, 1, 1);
+        EXPECT_EQ(ReadBytes(target), "old");
+        sink.ShowSheet();
+    }
+    EXPECT_EQ(ReadBytes(target), "new\r\n1\r\n");
+    EXPECT_EQ(ReadBytes(folder / ".persons.csv.1.tmp"), "stale");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".persons.csv.1.tmp", "persons.csv"}));
+}
+
+TEST(CsvRowSink, UnfinishedRunLeavesNothingBehind)
+{
+    TempFolder folder;
+    const auto target = folder / "persons.csv";
+    WriteBytes(target, "old");
+    {
+        CsvRowSink sink(target);
+        sink.OpenSheet();
+        sink.PutCell(1, 1, "new");
+    }
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"persons.csv"});
+}
+
+TEST(CsvRowSink, UnusableFolderIsReportedWithTheTarget)
+{
+    TempFolder folder;
+    WriteBytes(folder / "file", "");
+    struct Case
+    {
+        std::filesystem::path target;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {folder / "missing" / "persons.csv", "No such file or directory"},
+        {folder / "file" / "persons.csv", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        CsvRowSink sink(c.target);
+        try {
+            sink.OpenSheet();
+            ADD_FAILURE() << "no error";
+        } catch (const OutputError& e) {
+            EXPECT_EQ(std::string_view(e.what()), c.message);
+            EXPECT_EQ(e.File(), c.target);
+        }
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"file"});
+}
+
+namespace {
+// A stream that takes nothing, as a closed pipe does.
+struct RefusingBuffer : std::streambuf
+{
+    int overflow(int) override { return traits_type::eof(); }
+};
+} // namespace
+
+TEST(CsvRowSink, FailedStreamIsAnError)
+{
+    RefusingBuffer refusing;
+    std::ostream out(&refusing);
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    sink.PutCell(1, 1, 1);
+    try {
+        sink.ShowSheet();
+        ADD_FAILURE() << "no error";
+    } catch (const OutputError& e) {
+        EXPECT_STREQ(e.what(), "Write error");
+        EXPECT_EQ(e.File(), "-");
+    }
+}
+
+namespace {
+// Run in a child: a file size limit stands in for a full disk, as writes past it fail with EFBIG.
+[[noreturn]] void WriteUntilFull(const TempFolder& folder, const std::filesystem::path& target)
+{
+    rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        CsvRowSink sink(target);
+        sink.OpenSheet();
+        for (int32_t row = 1; row <= 200000; ++row)
+            sink.PutCell(row, 1, "abcdefghij");
+        sink.ShowSheet();
+        std::fputs("no error", stderr);
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "%s: %s; %zu files", e.File().c_str(), e.what(), folder.Names().size());
+    }
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(CsvRowSinkDeathTest, FullDiskIsAnErrorAndLeavesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder folder;
+    const auto target = folder / "persons.csv";
+    EXPECT_EXIT(WriteUntilFull(folder, target), testing::ExitedWithCode(0), "persons.csv: File too large; 0 files");
+    EXPECT_TRUE(folder.Names().empty());
+}
