@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxlsxwriter-dev libcli11-dev libpcg-cpp-dev fonts-liberation
     xdg-utils)
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
-    xvfb xauth)
+    xvfb xauth g++-mingw-w64-x86-64-posix wine64)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -21,3 +21,15 @@ echo "== build =="
 cmake -S . -B build-test -G Ninja >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test -j "$jobs"
+
+echo "== Windows cross build (mingw-w64), tests under wine =="
+wine=/usr/lib/wine/wine64
+export WINEPREFIX=$root/build-win/wine WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+# The first start of a prefix takes a while; done here, quietly, it is not charged to the first test.
+"$wine" wineboot -i >/dev/null 2>&1 </dev/null
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DGD_BUILD_UI=OFF \
+    -DGD_BUILD_CLI=OFF -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win -j "$jobs"
