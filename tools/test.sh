@@ -10,17 +10,21 @@ tools/deps.sh test
 
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
+# Every stage's ctest summary is kept, so the run can end with one count over all stages.
+summaries=$(mktemp)
+trap 'rm -f "$summaries"' EXIT
+stage_ctest() { ctest "$@" | tee -a "$summaries"; }
 
 echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGD_SANITIZE=ON -DGD_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -j "$jobs"
+    stage_ctest --test-dir build-asan -j "$jobs"
 
 echo "== build =="
 cmake -S . -B build-test -G Ninja >/dev/null
 cmake --build build-test -j "$jobs"
-ctest --test-dir build-test -j "$jobs"
+stage_ctest --test-dir build-test -j "$jobs"
 
 echo "== Windows cross build (mingw-w64), tests under wine =="
 wine=/usr/lib/wine/wine64
@@ -32,4 +36,7 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
     -DGD_BUILD_CLI=OFF -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
 cmake --build build-win -j "$jobs"
-ctest --test-dir build-win -j "$jobs"
+stage_ctest --test-dir build-win -j "$jobs"
+
+grep -E 'tests failed out of' "$summaries" | awk '{ for (i = 1; i <= NF; i++) { if ($i == "failed") failed += $(i - 2); if ($i == "of") total += $(i + 1) } }
+     END { printf "all stages: %d passed, %d failed\n", total - failed, failed }'

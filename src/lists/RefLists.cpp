@@ -7,6 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Bytes as they stand: a text-mode open (where the C library has one) would turn CR LF and Ctrl+Z into something else.
+#ifdef O_BINARY
+constexpr int BinaryMode = O_BINARY;
+#else
+constexpr int BinaryMode = 0;
+#endif
+
 namespace {
 
 constexpr char CtrlZ = 26;
@@ -67,7 +74,7 @@ template <class Collector> void ReadLines(const std::filesystem::path& file, Col
 {
     int fd;
     do {
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | BinaryMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw ListFileError(MessageFor(errno), file);
