@@ -56,34 +56,15 @@ std::string FromUtf8(std::string_view utf8)
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0;
-        std::size_t extra = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07;
-            extra = 3;
-        } else {
-            throw EncodingError("not valid UTF-8 at byte " + std::to_string(i + 1));
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80)
-                throw EncodingError("not valid UTF-8 at byte " + std::to_string(i + 1));
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        int byte = cp < reverse.byteOf.size() ? reverse.byteOf[cp] : -1;
+        const std::size_t start = i;
+        const auto cp = NextCodePoint(utf8, i);
+        if (!cp)
+            throw EncodingError("not valid UTF-8 at byte " + std::to_string(start + 1));
+        const int byte = *cp < reverse.byteOf.size() ? reverse.byteOf[*cp] : -1;
         if (byte < 0)
-            throw EncodingError("the character '" + std::string(utf8.substr(i, extra + 1)) +
+            throw EncodingError("the character '" + std::string(utf8.substr(start, i - start)) +
                                 "' cannot be written in code page 1250");
         out += static_cast<char>(byte);
-        i += extra + 1;
     }
     return out;
 }

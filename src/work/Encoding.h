@@ -42,6 +42,36 @@ constexpr std::optional<unsigned char> FromUnicode(char32_t codePoint)
     return std::nullopt;
 }
 
+// The code point that starts at text[i], moving i past its bytes; nothing (and i unchanged) when the bytes
+// there are not UTF-8.
+constexpr std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    char32_t cp = 0;
+    std::size_t extra = 0;
+    if (lead < 0x80) {
+        cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        cp = lead & 0x1F;
+        extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        cp = lead & 0x0F;
+        extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+        cp = lead & 0x07;
+        extra = 3;
+    } else {
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return std::nullopt;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
 // A text that cannot be written in code page 1250 (or is not valid UTF-8).
 class EncodingError : public std::runtime_error
 {
@@ -84,26 +114,13 @@ consteval auto Literal()
 {
     constexpr std::size_t n = sizeof(Source.bytes);
     Cp1250Text<n> out{};
+    const std::string_view text(Source.bytes, n - 1);
     std::size_t i = 0;
-    while (i + 1 < n) {
-        auto lead = static_cast<unsigned char>(Source.bytes[i]);
-        char32_t cp = 0;
-        int extra = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F;
-            extra = 2;
-        } else {
-            throw "literal is not code page 1250 text";
-        }
-        for (int k = 1; k <= extra; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(Source.bytes[i + k]) & 0x3F);
-        i += 1 + extra;
-        auto byte = FromUnicode(cp);
+    while (i < text.size()) {
+        const auto cp = NextCodePoint(text, i);
+        if (!cp)
+            throw "literal is not UTF-8";
+        const auto byte = FromUnicode(*cp);
         if (!byte)
             throw "literal holds a character outside code page 1250";
         out.bytes[out.length++] = static_cast<char>(*byte);

@@ -1,5 +1,6 @@
 #include "output/ExcelRowSink.h"
 #include "output/OutputColumns.h"
+#include "support/Ticks.h"
 #include "work/Encoding.h"
 
 #include <gmock/gmock.h>
@@ -266,16 +267,6 @@ FakeObject* AutomationLog::Make(std::string name)
 {
     Objects.push_back(std::make_unique<FakeObject>(*this, std::move(name)));
     return Objects.back().get();
-}
-
-ColumnTicks TicksOf(std::initializer_list<std::string_view> checkBoxes)
-{
-    ColumnTicks ticks;
-    for (std::string_view box : checkBoxes)
-        for (std::size_t i = 0; i < OutputColumns.size(); ++i)
-            if (OutputColumns[i].CheckBox == box)
-                ticks.set(i);
-    return ticks;
 }
 
 TPerson SamplePerson()

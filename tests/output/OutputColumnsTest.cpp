@@ -1,20 +1,11 @@
 #include "output/OutputColumns.h"
 #include "support/RecordingSink.h"
+#include "support/Ticks.h"
 #include "work/Encoding.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-ColumnTicks TicksOf(std::initializer_list<std::string_view> checkBoxes)
-{
-    ColumnTicks ticks;
-    for (std::string_view box : checkBoxes)
-        for (std::size_t i = 0; i < OutputColumns.size(); ++i)
-            if (OutputColumns[i].CheckBox == box)
-                ticks.set(i);
-    return ticks;
-}
-
 TPerson SamplePerson()
 {
     TPerson p;
