@@ -121,7 +121,7 @@ int CsvRowSink::FormatIndex(std::string_view format)
     return static_cast<int>(m_formats.size() - 1);
 }
 
-void CsvRowSink::PutCell(int32_t row, int32_t column, CellValue value)
+void CsvRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 {
     Reach(row, column);
     int format = -1;

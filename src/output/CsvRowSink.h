@@ -28,7 +28,7 @@ public:
     // Each throws OutputError naming the output: a cell outside the sheet or out of order, a format other than
     // zero-digit places with quoted texts, or a failed write.
     void OpenSheet() override;
-    void PutCell(int32_t row, int32_t column, CellValue value) override;
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override;
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override;
     void ShowSheet() override;
 

@@ -331,7 +331,7 @@ void ExcelRowSink::OpenSheet()
     m_targetSheet = sheet.Detach();
 }
 
-void ExcelRowSink::PutCell(int32_t row, int32_t column, CellValue value)
+void ExcelRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 {
     if (!m_targetSheet)
         throw std::logic_error("PutCell before OpenSheet");

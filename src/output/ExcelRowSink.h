@@ -76,7 +76,7 @@ public:
     ExcelRowSink& operator=(const ExcelRowSink&) = delete;
 
     void OpenSheet() override;
-    void PutCell(int32_t row, int32_t column, CellValue value) override;
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override;
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override;
     void ShowSheet() override;
 

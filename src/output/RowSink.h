@@ -15,7 +15,7 @@ public:
     virtual ~RowSink() = default;
     // Makes an empty target sheet ready; called once per run, before anything else.
     virtual void OpenSheet() = 0;
-    virtual void PutCell(int32_t row, int32_t column, CellValue value) = 0;
+    virtual void PutCell(int32_t row, int32_t column, const CellValue& value) = 0;
     // Sets the number format of one cell to the given format text.
     virtual void SetCellFormat(int32_t row, int32_t column, std::string_view format) = 0;
     // Hands the finished sheet to the user; called once per run, after the last row.

@@ -65,7 +65,7 @@ void XlsxRowSink::Reach(int32_t row, int32_t column)
     }
 }
 
-void XlsxRowSink::PutCell(int32_t row, int32_t column, CellValue value)
+void XlsxRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 {
     Reach(row, column);
     m_row.Put(column, value);

@@ -58,7 +58,7 @@ public:
     XlsxRowSink& operator=(const XlsxRowSink&) = delete;
 
     void OpenSheet() override;
-    void PutCell(int32_t row, int32_t column, CellValue value) override;
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override;
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override;
     // Finishes the workbook and gives it to the hand-off.
     void ShowSheet() override;

@@ -41,7 +41,7 @@ public:
     WindowWorkbook& operator=(const WindowWorkbook&) = delete;
 
     void OpenSheet() override { m_sink.OpenSheet(); }
-    void PutCell(int32_t row, int32_t column, CellValue value) override { m_sink.PutCell(row, column, value); }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override { m_sink.PutCell(row, column, value); }
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
     {
         m_sink.SetCellFormat(row, column, format);

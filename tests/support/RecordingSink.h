@@ -29,7 +29,7 @@ public:
     std::optional<std::size_t> FailAt;
 
     void OpenSheet() override { Record({"OpenSheet", 0, 0, {}}); }
-    void PutCell(int32_t row, int32_t column, CellValue value) override
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
     {
         SinkCall call{"PutCell", row, column, {}};
         if (auto* number = std::get_if<int32_t>(&value))

@@ -46,7 +46,7 @@ class ForwardingSink : public RowSink
 public:
     explicit ForwardingSink(RowSink& target) : m_target(target) {}
     void OpenSheet() override { m_target.OpenSheet(); }
-    void PutCell(int32_t row, int32_t column, CellValue value) override { m_target.PutCell(row, column, value); }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override { m_target.PutCell(row, column, value); }
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
     {
         m_target.SetCellFormat(row, column, format);
