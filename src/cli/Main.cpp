@@ -2,6 +2,7 @@
 
 #include "cli/CheckLists.h"
 #include "cli/ProgressBar.h"
+#include "cli/StandardOutput.h"
 #include "generator/GenSettings.h"
 #include "generator/Generator.h"
 #include "generator/Run.h"
@@ -291,10 +292,23 @@ int ReportFailure(const std::string& message, int status)
     std::cerr << Program << ": " << message << std::endl;
     return status;
 }
+
+int PrintHelp(const std::string& help)
+{
+    try {
+        CheckedOutput out(STDOUT_FILENO, "standard output");
+        out << help;
+        out.Finish();
+        return 0;
+    } catch (const OutputError& e) {
+        return ReportFailure(e.File().string() + ": " + e.what(), Failed);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    HoldStandardDescriptors();
     Request request;
     CLI::App app{"Fills a spreadsheet with synthetic but believable Czech persons.", Program};
     app.add_option("-o,--output", request.Output, "a .xlsx or .csv file, or - for CSV on standard output")
@@ -326,20 +340,21 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
+        return PrintHelp(app.help());
     } catch (const CLI::CallForAllHelp&) {
-        std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
+        return PrintHelp(app.help("", CLI::AppFormatMode::All));
     } catch (const CLI::ParseError& e) {
         return ReportFailure(std::string(e.what()) + " (see --help)", BadOptions);
     }
 
     try {
         if (check->parsed()) {
-            CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, std::cout,
+            CheckedOutput out(STDOUT_FILENO, "standard output");
+            CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, out,
                        std::cerr);
-            return 0;
+            out.Finish();
+            // With --dump the report went to standard error: when that failed there is nowhere left to say so.
+            return std::cerr.flush() ? 0 : Failed;
         }
         return Generate(request);
     } catch (const UsageError& e) {

@@ -342,3 +342,37 @@ TEST(Cli, ProgressShowsOnATerminalOnly)
     }
     // On a pipe nothing shows: every other test runs so and finds standard error empty.
 }
+
+TEST(Cli, AFailedWriteOnStandardOutputFailsTheCommand)
+{
+    struct Case
+    {
+        std::string arguments; // with the redirection that breaks standard output
+        std::string message;   // the end of standard error without "generace-cli: " and the line end; empty: any
+    };
+    Cli cli;
+    const std::string check = "check-lists '" + cli.ListsFolder().string() + "'";
+    const Case cases[] = {
+        {check + " >/dev/full", "standard output: No space left on device"},
+        {check + " --dump >/dev/full", "standard output: No space left on device"},
+        {check + " >&-", "standard output: Bad file descriptor"},
+        {check + " --dump >&-", "standard output: Bad file descriptor"},
+        {"--help >/dev/full", "standard output: No space left on device"},
+        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >/dev/full", ""},
+        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >&-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = cli.Run(c.arguments, false);
+        EXPECT_EQ(run.Status, 1);
+        if (c.message.empty())
+            EXPECT_THAT(run.Err, testing::MatchesRegex("generace-cli: .+\n"));
+        else
+            EXPECT_THAT("\n" + run.Err, testing::EndsWith("\ngenerace-cli: " + c.message + "\n")); // after any report
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    }
+
+    // With --dump the report goes to standard error; when that fails, the status is all that is left to tell.
+    const auto report = RunCommand("'" GD_CLI "' " + check + " --dump >/dev/null 2>/dev/full");
+    EXPECT_EQ(report.Status, 1);
+}
