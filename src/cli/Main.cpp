@@ -287,6 +287,22 @@ int Generate(const Request& request)
     return 0;
 }
 
+// An option given with an empty value. Further on, an empty text stands for an option not given, so without this
+// refusal `--seed ''` would quietly mean the clock and `--lists ''` the bundled lists.
+void RefuseEmptyValues(CLI::App& app)
+{
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0)
+            continue;
+        for (const std::string& value : option->results())
+            if (value.empty())
+                throw UsageError((option->get_positional() ? app.get_name() + " " : std::string()) +
+                                 option->get_name() + " must not be empty");
+    }
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        RefuseEmptyValues(*command);
+}
+
 int ReportFailure(const std::string& message, int status)
 {
     std::cerr << Program << ": " << message << std::endl;
@@ -348,6 +364,7 @@ int main(int argc, char** argv)
     }
 
     try {
+        RefuseEmptyValues(app);
         if (check->parsed()) {
             CheckedOutput out(STDOUT_FILENO, "standard output");
             CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, out,

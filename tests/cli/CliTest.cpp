@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -375,4 +376,41 @@ TEST(Cli, AFailedWriteOnStandardOutputFailsTheCommand)
     // With --dump the report goes to standard error; when that fails, the status is all that is left to tell.
     const auto report = RunCommand("'" GD_CLI "' " + check + " --dump >/dev/null 2>/dev/full");
     EXPECT_EQ(report.Status, 1);
+}
+
+TEST(Cli, EveryOptionRefusesAnEmptyValue)
+{
+    // The options are taken from the help, so that an option added later is tried as well.
+    Cli cli;
+    const auto help = cli.Run("--help", false);
+    ASSERT_EQ(help.Status, 0);
+    std::vector<std::string> options;
+    const std::regex valueOption("  (?:-[a-z],)?(--[a-z-]+) [A-Z].*");
+    for (const auto& line : Lines(help.Out))
+        if (std::smatch match; std::regex_match(line, match, valueOption))
+            options.push_back(match[1]);
+    for (const char* known : {"--output", "--format", "--count", "--seed", "--lists", "--columns", "--male-share",
+                              "--age", "--weight"})
+        EXPECT_THAT(options, testing::Contains(known));
+
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"-o ''", "--output must not be empty"},
+        {"check-lists ''", "check-lists DIR must not be empty"},
+        {"check-lists --dump ''", "check-lists DIR must not be empty"},
+    };
+    for (const auto& option : options)
+        cases.push_back({option + " ''", option + " must not be empty"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = cli.Run(c.arguments, false);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Err, "generace-cli: " + c.message + "\n");
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    }
 }
