@@ -414,3 +414,33 @@ TEST(Cli, EveryOptionRefusesAnEmptyValue)
         EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
     }
 }
+
+TEST(Cli, CheckListsNamesLinesAndFilesThatNeedMending)
+{
+    using namespace std::literals;
+    Cli cli;
+    // Line 5 has two remarks and line 6 three: each kind keeps its own run of lines.
+    WriteBytes(cli.ListsFolder() / "jméno ženy.csv", "Eva\r\nJu\0lie\r\nI\tva\r\nAn\x01na\r\nZ\x81uz\x02"
+                                                     "ana\r\nMaxmili\xE1n\tAlexandr Bed\xF8ich\r\n"sv);
+    WriteBytes(cli.ListsFolder() / "ulice.csv", "Dlouh\xC3\xA1\r\n");
+    WriteBytes(cli.ListsFolder() / "titul.csv", "\xFF\xFEI\0n\0g\0.\0\r\0\n\0"sv);
+    const auto report = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_EQ(report.Err, "");
+    EXPECT_EQ(report.Out, "příjmení ženy.csv: 2 entries\n"
+                          "jméno muži.csv: 3 entries\n"
+                          "  line 3: skipped: empty line\n"
+                          "  line 4: cut to 20 characters\n"
+                          "jméno ženy.csv: 6 entries\n"
+                          "  lines 2-6: holds a control character\n"
+                          "  line 5: holds a byte that code page 1250 leaves undefined\n"
+                          "  line 6: cut to 20 characters\n"
+                          "příjmení muži.csv: 1 entries\n"
+                          "psc.csv: 2 entries\n"
+                          "  line 2: skipped: postal code not a number\n"
+                          "ulice.csv: 1 entries\n"
+                          "  looks like UTF-8; list files are read as code page 1250 (windows-1250)\n"
+                          "titul.csv: 2 entries\n"
+                          "  looks like UTF-16; list files are read as code page 1250 (windows-1250)\n"
+                          "  lines 1-2: holds a control character\n");
+}
