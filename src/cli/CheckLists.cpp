@@ -34,8 +34,11 @@ struct Remark
     std::size_t File;
     int64_t FirstLine;
     int64_t LastLine;
-    LineOutcome Outcome;
+    std::string Text;
 };
+
+constexpr std::string_view ControlRemark = "holds a control character";
+constexpr std::string_view UndefinedRemark = "holds a byte that code page 1250 leaves undefined";
 
 std::size_t FindFileIndex(std::string_view name)
 {
@@ -62,22 +65,76 @@ std::string DescribeOutcome(LineOutcome outcome, const FileTable& table)
     return "stored";
 }
 
-void PrintReport(std::ostream& report, const TRefLists& lists, const std::vector<Remark>& remarks, std::size_t files)
+std::string_view DescribeEncoding(TextEncoding encoding)
 {
-    for (std::size_t file = 0; file < files; ++file) {
-        const auto& table = FileTables[file];
-        report << ListFileNames[file] << ": " << lists.*table.Count << " entries\n";
-        for (const auto& r : remarks) {
-            if (r.File != file)
-                continue;
-            if (r.FirstLine == r.LastLine)
-                report << "  line " << r.FirstLine;
-            else
-                report << "  lines " << r.FirstLine << "-" << r.LastLine;
-            report << ": " << DescribeOutcome(r.Outcome, table) << "\n";
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Utf16:
+        return "UTF-16";
+    case TextEncoding::CodePage1250:
+        break;
+    }
+    return {};
+}
+
+// What the loader made of the files: the remarks, in line order per file, and what each file looks like.
+class Findings
+{
+public:
+    void Observe(const LineReport& line)
+    {
+        const std::size_t file = FindFileIndex(line.FileName);
+        if (file >= m_looksLike.size())
+            return;
+        m_looksLike[file] = line.LooksLike;
+        if (line.Outcome != LineOutcome::Stored)
+            Add(file, line.LineNumber, DescribeOutcome(line.Outcome, FileTables[file]));
+        if (line.ControlCharacter)
+            Add(file, line.LineNumber, std::string(ControlRemark));
+        if (line.UndefinedByte)
+            Add(file, line.LineNumber, std::string(UndefinedRemark));
+    }
+
+    void Print(std::ostream& report, const TRefLists& lists, std::size_t files) const
+    {
+        for (std::size_t file = 0; file < files; ++file) {
+            report << ListFileNames[file] << ": " << lists.*FileTables[file].Count << " entries\n";
+            if (const auto encoding = DescribeEncoding(m_looksLike[file]); !encoding.empty())
+                report << "  looks like " << encoding << "; list files are read as code page 1250 (windows-1250)\n";
+            for (const auto& r : m_remarks) {
+                if (r.File != file)
+                    continue;
+                if (r.FirstLine == r.LastLine)
+                    report << "  line " << r.FirstLine;
+                else
+                    report << "  lines " << r.FirstLine << "-" << r.LastLine;
+                report << ": " << r.Text << "\n";
+            }
         }
     }
-}
+
+private:
+    // Runs of the same remark on consecutive lines become one range: a file far over capacity, or one saved in
+    // UTF-16, would otherwise bury the other remarks under thousands of lines. A line may have several remarks, so
+    // the run to extend is the latest one of the same text in the same file, not simply the latest one.
+    void Add(std::size_t file, int64_t line, std::string text)
+    {
+        for (auto r = m_remarks.rbegin(); r != m_remarks.rend() && r->File == file; ++r) {
+            if (r->Text != text)
+                continue;
+            if (r->LastLine + 1 == line) {
+                r->LastLine = line;
+                return;
+            }
+            break;
+        }
+        m_remarks.push_back({file, line, line, std::move(text)});
+    }
+
+    std::vector<Remark> m_remarks;
+    std::array<TextEncoding, FileTables.size()> m_looksLike{};
+};
 
 template <std::size_t N>
 void PrintTable(std::ostream& out, std::string_view name, const std::vector<BoundedText<N>>& table, int32_t count)
@@ -103,30 +160,15 @@ void PrintEntries(std::ostream& out, const TRefLists& lists)
 void CheckLists(const std::filesystem::path& folder, bool dump, std::ostream& out, std::ostream& report)
 {
     TRefLists lists;
-    std::vector<Remark> remarks;
-    // Runs of the same remark on consecutive lines become one range: a file far over capacity would otherwise
-    // bury the other remarks under thousands of lines.
-    auto observe = [&remarks](const LineReport& line) {
-        if (line.Outcome == LineOutcome::Stored)
-            return;
-        const std::size_t file = FindFileIndex(line.FileName);
-        if (!remarks.empty()) {
-            auto& last = remarks.back();
-            if (last.File == file && last.Outcome == line.Outcome && last.LastLine + 1 == line.LineNumber) {
-                last.LastLine = line.LineNumber;
-                return;
-            }
-        }
-        remarks.push_back({file, line.LineNumber, line.LineNumber, line.Outcome});
-    };
+    Findings findings;
     std::ostream& summary = dump ? report : out;
     try {
-        lists.LoadRefLists(folder, observe);
+        lists.LoadRefLists(folder, [&findings](const LineReport& line) { findings.Observe(line); });
     } catch (const ListFileError& e) {
-        PrintReport(summary, lists, remarks, FindFileIndex(e.File().filename().string()));
+        findings.Print(summary, lists, FindFileIndex(e.File().filename().string()));
         throw;
     }
-    PrintReport(summary, lists, remarks, FileTables.size());
+    findings.Print(summary, lists, FileTables.size());
     if (dump)
         PrintEntries(out, lists);
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CheckLists.h"
 #include "cli/ProgressBar.h"
+#include "cli/StandardOutput.h"
 #include "generator/GenSettings.h"
 #include "generator/Generator.h"
 #include "generator/Run.h"
@@ -286,15 +287,44 @@ int Generate(const Request& request)
     return 0;
 }
 
+// An option given with an empty value. Further on, an empty text stands for an option not given, so without this
+// refusal `--seed ''` would quietly mean the clock and `--lists ''` the bundled lists.
+void RefuseEmptyValues(CLI::App& app)
+{
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0)
+            continue;
+        for (const std::string& value : option->results())
+            if (value.empty())
+                throw UsageError((option->get_positional() ? app.get_name() + " " : std::string()) +
+                                 option->get_name() + " must not be empty");
+    }
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        RefuseEmptyValues(*command);
+}
+
 int ReportFailure(const std::string& message, int status)
 {
     std::cerr << Program << ": " << message << std::endl;
     return status;
 }
+
+int PrintHelp(const std::string& help)
+{
+    try {
+        CheckedOutput out(STDOUT_FILENO, "standard output");
+        out << help;
+        out.Finish();
+        return 0;
+    } catch (const OutputError& e) {
+        return ReportFailure(e.File().string() + ": " + e.what(), Failed);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    HoldStandardDescriptors();
     Request request;
     CLI::App app{"Fills a spreadsheet with synthetic but believable Czech persons.", Program};
     app.add_option("-o,--output", request.Output, "a .xlsx or .csv file, or - for CSV on standard output")
@@ -326,20 +356,22 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
+        return PrintHelp(app.help());
     } catch (const CLI::CallForAllHelp&) {
-        std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
+        return PrintHelp(app.help("", CLI::AppFormatMode::All));
     } catch (const CLI::ParseError& e) {
         return ReportFailure(std::string(e.what()) + " (see --help)", BadOptions);
     }
 
     try {
+        RefuseEmptyValues(app);
         if (check->parsed()) {
-            CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, std::cout,
+            CheckedOutput out(STDOUT_FILENO, "standard output");
+            CheckLists(listsFolder.empty() ? FindDefaultLists() : std::filesystem::path(listsFolder), dump, out,
                        std::cerr);
-            return 0;
+            out.Finish();
+            // With --dump the report went to standard error: when that failed there is nowhere left to say so.
+            return std::cerr.flush() ? 0 : Failed;
         }
         return Generate(request);
     } catch (const UsageError& e) {

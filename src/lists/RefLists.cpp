@@ -1,8 +1,10 @@
 #include "lists/RefLists.h"
 
+#include "work/Encoding.h"
 #include "work/Work.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,8 +70,127 @@ private:
     int m_fd;
 };
 
+// What a line's text and the file's bytes so far tell a user mending the file.
+struct LineScan
+{
+    bool ControlCharacter = false;
+    bool UndefinedByte = false;
+    TextEncoding LooksLike = TextEncoding::CodePage1250;
+};
+
+enum ByteFlag : unsigned char
+{
+    ControlByte = 1,
+    UndefinedInCodePage = 2,
+};
+
+constexpr std::array<unsigned char, 256> MakeByteFlags()
+{
+    std::array<unsigned char, 256> flags{};
+    for (int b = 0; b < 0x20; ++b)
+        flags[static_cast<std::size_t>(b)] |= ControlByte;
+    // The code page's table gives its undefined bytes the C1 control of the same number.
+    for (int b = 0x80; b < 0x100; ++b)
+        if (const char16_t cp = cp1250::ToUnicode(static_cast<unsigned char>(b)); cp >= 0x80 && cp < 0xA0)
+            flags[static_cast<std::size_t>(b)] |= UndefinedInCodePage;
+    return flags;
+}
+constexpr auto ByteFlags = MakeByteFlags();
+
+// Watches the bytes of one file as they stream by, holding nothing but counts: the flags of the current line's
+// text, and what the file looks like so far.
+class TextScan
+{
+public:
+    // Every byte of the file up to a Ctrl+Z, line ends included.
+    void See(unsigned char byte)
+    {
+        if (m_offset < 3)
+            m_start[m_offset] = byte;
+        if (byte == 0)
+            ++m_nuls[m_offset & 1];
+        ++m_offset;
+        if (!m_notUtf8)
+            SeeUtf8(byte);
+    }
+    // A byte that stays in the line's text.
+    void SeeText(unsigned char byte) { m_lineFlags |= ByteFlags[byte]; }
+    // The line's findings; the next line starts with none.
+    LineScan EndLine()
+    {
+        LineScan scan{(m_lineFlags & ControlByte) != 0, (m_lineFlags & UndefinedInCodePage) != 0, LooksLike()};
+        m_lineFlags = 0;
+        return scan;
+    }
+
+private:
+    TextEncoding LooksLike() const
+    {
+        const bool utf16Mark =
+            m_offset >= 2 && ((m_start[0] == 0xFF && m_start[1] == 0xFE) || (m_start[0] == 0xFE && m_start[1] == 0xFF));
+        // ASCII in UTF-16 puts a NUL in every other byte; a stray NUL or two in a code page 1250 file does not
+        // make up an eighth of it, nor sit at one parity only.
+        const uint64_t more = std::max(m_nuls[0], m_nuls[1]);
+        const uint64_t fewer = std::min(m_nuls[0], m_nuls[1]);
+        if (utf16Mark || (more >= 2 && more * 8 >= m_offset && fewer * 8 <= more))
+            return TextEncoding::Utf16;
+        const bool utf8Mark = m_offset >= 3 && m_start[0] == 0xEF && m_start[1] == 0xBB && m_start[2] == 0xBF;
+        if (utf8Mark || (m_sequences > 0 && !m_notUtf8 && m_need == 0))
+            return TextEncoding::Utf8;
+        return TextEncoding::CodePage1250;
+    }
+
+    // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
+    void SeeUtf8(unsigned char byte)
+    {
+        if (m_need > 0) {
+            if (byte < m_low || byte > m_high) {
+                m_notUtf8 = true;
+                return;
+            }
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (--m_need == 0)
+                ++m_sequences;
+            return;
+        }
+        if (byte < 0x80)
+            return;
+        m_low = 0x80;
+        m_high = 0xBF;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            m_need = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            m_need = 2;
+            if (byte == 0xE0)
+                m_low = 0xA0;
+            else if (byte == 0xED)
+                m_high = 0x9F;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            m_need = 3;
+            if (byte == 0xF0)
+                m_low = 0x90;
+            else if (byte == 0xF4)
+                m_high = 0x8F;
+        } else {
+            m_notUtf8 = true;
+        }
+    }
+
+    unsigned char m_lineFlags = 0;
+    uint64_t m_offset = 0;
+    std::array<unsigned char, 3> m_start{};
+    std::array<uint64_t, 2> m_nuls{};
+    bool m_notUtf8 = false;
+    int m_need = 0; // continuation bytes still due
+    unsigned char m_low = 0x80;
+    unsigned char m_high = 0xBF;
+    uint64_t m_sequences = 0;
+};
+
 // Cuts the file into lines by the list-file rules and hands each byte of a line's text to collector.Add and
-// each line end to collector.EndLine. LF and CR LF end a line, a lone CR is dropped, Ctrl+Z ends the file.
+// each line end, with what the scan found, to collector.EndLine. LF and CR LF end a line, a lone CR is dropped,
+// Ctrl+Z ends the file.
 template <class Collector> void ReadLines(const std::filesystem::path& file, Collector& collector)
 {
     int fd;
@@ -82,6 +203,7 @@ template <class Collector> void ReadLines(const std::filesystem::path& file, Col
 
     // A CR never reaches a line's text: before an LF the LF ends the line anyway, anywhere else it is dropped.
     std::vector<char> buffer(ReadBufferSize);
+    TextScan scan;
     bool lineStarted = false; // any byte since the last line end, a dropped CR included
     for (;;) {
         ssize_t got = ::read(handle.Fd(), buffer.data(), buffer.size());
@@ -96,21 +218,24 @@ template <class Collector> void ReadLines(const std::filesystem::path& file, Col
             const char byte = buffer[static_cast<std::size_t>(i)];
             if (byte == CtrlZ) {
                 if (lineStarted)
-                    collector.EndLine();
+                    collector.EndLine(scan.EndLine());
                 return;
             }
+            scan.See(static_cast<unsigned char>(byte));
             if (byte == '\n') {
-                collector.EndLine();
+                collector.EndLine(scan.EndLine());
                 lineStarted = false;
                 continue;
             }
             lineStarted = true;
-            if (byte != '\r')
+            if (byte != '\r') {
+                scan.SeeText(static_cast<unsigned char>(byte));
                 collector.Add(byte);
+            }
         }
     }
     if (lineStarted)
-        collector.EndLine();
+        collector.EndLine(scan.EndLine());
 }
 
 // Keeps the first N characters of a line and whether there were more.
@@ -138,11 +263,12 @@ class LineCounter
 {
 public:
     LineCounter(ListFile file, const Observer& observer) : m_file(file), m_observer(observer) {}
-    void Report(LineOutcome outcome)
+    void Report(LineOutcome outcome, const LineScan& scan)
     {
         ++m_lineNumber;
         if (m_observer)
-            m_observer(LineReport{ListFileNames[m_file], m_lineNumber, outcome});
+            m_observer(LineReport{ListFileNames[m_file], m_lineNumber, outcome, scan.ControlCharacter,
+                                  scan.UndefinedByte, scan.LooksLike});
     }
 
 private:
@@ -160,7 +286,7 @@ public:
     {
     }
     void Add(char c) { m_line.Add(c); }
-    void EndLine()
+    void EndLine(const LineScan& scan)
     {
         LineOutcome outcome = LineOutcome::EmptyLine;
         if (m_line.Empty()) {
@@ -172,7 +298,7 @@ public:
             outcome = m_line.Longer() ? LineOutcome::Cut : LineOutcome::Stored;
         }
         m_line.Clear();
-        m_lines.Report(outcome);
+        m_lines.Report(outcome, scan);
     }
 
 private:
@@ -204,9 +330,9 @@ public:
         else if (m_field == 2)
             m_name.Add(c);
     }
-    void EndLine()
+    void EndLine(const LineScan& scan)
     {
-        m_lines.Report(Store());
+        m_lines.Report(Store(), scan);
         m_any = false;
         m_field = 1;
         m_code.Clear();

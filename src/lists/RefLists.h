@@ -53,11 +53,24 @@ enum class LineOutcome
     OverCapacity,  // skipped: the table was already full
 };
 
+// What a list file's bytes look like, for a user who saved it in another encoding than code page 1250.
+enum class TextEncoding
+{
+    CodePage1250, // nothing suggests otherwise
+    Utf8,         // a UTF-8 byte-order mark, or UTF-8 multi-byte sequences and no byte that UTF-8 forbids
+    Utf16,        // a UTF-16 byte-order mark, or NUL bytes at every other position (the high bytes of ASCII)
+};
+
 struct LineReport
 {
     std::string_view FileName;  // UTF-8 file name, as in ListFileNames
     int64_t LineNumber = 0;     // from 1
     LineOutcome Outcome = LineOutcome::Stored;
+    // What the line's text holds that gives odd cells; the text is kept as it stands all the same.
+    bool ControlCharacter = false; // a byte below 0x20 (CR, LF and Ctrl+Z are taken by the line rules, tab is not)
+    bool UndefinedByte = false;    // one of the five bytes to which code page 1250 gives no character
+    // What the file's bytes read so far, up to this line's end, look like.
+    TextEncoding LooksLike = TextEncoding::CodePage1250;
 };
 
 class TRefLists

@@ -16,6 +16,54 @@ std::optional<int64_t> ReadPlainNumber(std::string_view text)
     return value;
 }
 
+namespace {
+bool NeedsEscape(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n';
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Whether text[at], an underscore, begins "_xHHHH_".
+bool StartsEscape(std::string_view text, std::size_t at)
+{
+    constexpr std::size_t Length = 7;
+    if (text.size() - at < Length || text[at + 1] != 'x' || text[at + Length - 1] != '_')
+        return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                       text.begin() + static_cast<std::ptrdiff_t>(at + Length - 1), IsHexDigit);
+}
+
+void AppendEscape(std::string& out, unsigned char code)
+{
+    constexpr char Hex[] = "0123456789ABCDEF";
+    out += "_x00";
+    out += Hex[code >> 4];
+    out += Hex[code & 0xF];
+    out += '_';
+}
+} // namespace
+
+std::string_view EscapeXlsxText(std::string_view text, std::string& scratch)
+{
+    // Nearly every cell has neither: one look decides that the text goes as it is.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '_' || NeedsEscape(c); }))
+        return text;
+    scratch.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (NeedsEscape(c) || (c == '_' && StartsEscape(text, i)))
+            AppendEscape(scratch, static_cast<unsigned char>(c));
+        else
+            scratch += c;
+    }
+    return scratch;
+}
+
 std::optional<ZeroFormat> ZeroFormat::Parse(std::string_view format)
 {
     ZeroFormat parsed;

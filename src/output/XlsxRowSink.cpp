@@ -103,7 +103,7 @@ void XlsxRowSink::WriteRow()
         } else if (auto number = format ? ReadPlainNumber(m_row.Text(cell)) : std::nullopt) {
             err = worksheet_write_number(m_sheet, row, col, static_cast<double>(*number), format);
         } else {
-            m_utf8 = cp1250::ToUtf8(m_row.Text(cell));
+            m_utf8 = cp1250::ToUtf8(EscapeXlsxText(m_row.Text(cell), m_escaped));
             err = worksheet_write_string(m_sheet, row, col, m_utf8.c_str(), format);
         }
         if (err != LXW_NO_ERROR)

@@ -42,7 +42,8 @@ private:
     std::filesystem::path m_target;
 };
 
-// Integers become numbers and texts strings (code page 1250 turned into UTF-8), except that a text of plain digits in
+// Integers become numbers and texts strings (code page 1250 turned into UTF-8, control characters as the format's
+// _xHHHH_ escapes, so that a cell holds the same text as its CSV field), except that a text of plain digits in
 // a cell with a number format becomes that number, as the birth number does in a spreadsheet. Rows are written in
 // order and memory stays flat however many there are. Every failure throws OutputError naming the destination;
 // a workbook that is not finished never reaches the hand-off and its file is removed.
@@ -75,5 +76,6 @@ private:
     RowBuffer m_row{MaxRows, MaxColumns};
     std::vector<std::pair<std::string, lxw_format*>> m_formats;
     std::string m_utf8;
+    std::string m_escaped;
     std::string m_tmpdir;
 };

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -341,4 +342,105 @@ TEST(Cli, ProgressShowsOnATerminalOnly)
         }
     }
     // On a pipe nothing shows: every other test runs so and finds standard error empty.
+}
+
+TEST(Cli, AFailedWriteOnStandardOutputFailsTheCommand)
+{
+    struct Case
+    {
+        std::string arguments; // with the redirection that breaks standard output
+        std::string message;   // the end of standard error without "generace-cli: " and the line end; empty: any
+    };
+    Cli cli;
+    const std::string check = "check-lists '" + cli.ListsFolder().string() + "'";
+    const Case cases[] = {
+        {check + " >/dev/full", "standard output: No space left on device"},
+        {check + " --dump >/dev/full", "standard output: No space left on device"},
+        {check + " >&-", "standard output: Bad file descriptor"},
+        {check + " --dump >&-", "standard output: Bad file descriptor"},
+        {"--help >/dev/full", "standard output: No space left on device"},
+        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >/dev/full", ""},
+        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >&-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = cli.Run(c.arguments, false);
+        EXPECT_EQ(run.Status, 1);
+        if (c.message.empty())
+            EXPECT_THAT(run.Err, testing::MatchesRegex("generace-cli: .+\n"));
+        else
+            EXPECT_THAT("\n" + run.Err, testing::EndsWith("\ngenerace-cli: " + c.message + "\n")); // after any report
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    }
+
+    // With --dump the report goes to standard error; when that fails, the status is all that is left to tell.
+    const auto report = RunCommand("'" GD_CLI "' " + check + " --dump >/dev/null 2>/dev/full");
+    EXPECT_EQ(report.Status, 1);
+}
+
+TEST(Cli, EveryOptionRefusesAnEmptyValue)
+{
+    // The options are taken from the help, so that an option added later is tried as well.
+    Cli cli;
+    const auto help = cli.Run("--help", false);
+    ASSERT_EQ(help.Status, 0);
+    std::vector<std::string> options;
+    const std::regex valueOption("  (?:-[a-z],)?(--[a-z-]+) [A-Z].*");
+    for (const auto& line : Lines(help.Out))
+        if (std::smatch match; std::regex_match(line, match, valueOption))
+            options.push_back(match[1]);
+    for (const char* known : {"--output", "--format", "--count", "--seed", "--lists", "--columns", "--male-share",
+                              "--age", "--weight"})
+        EXPECT_THAT(options, testing::Contains(known));
+
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"-o ''", "--output must not be empty"},
+        {"check-lists ''", "check-lists DIR must not be empty"},
+        {"check-lists --dump ''", "check-lists DIR must not be empty"},
+    };
+    for (const auto& option : options)
+        cases.push_back({option + " ''", option + " must not be empty"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = cli.Run(c.arguments, false);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Err, "generace-cli: " + c.message + "\n");
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    }
+}
+
+TEST(Cli, CheckListsNamesLinesAndFilesThatNeedMending)
+{
+    using namespace std::literals;
+    Cli cli;
+    // Line 5 has two remarks and line 6 three: each kind keeps its own run of lines.
+    WriteBytes(cli.ListsFolder() / "jméno ženy.csv", "Eva\r\nJu\0lie\r\nI\tva\r\nAn\x01na\r\nZ\x81uz\x02"
+                                                     "ana\r\nMaxmili\xE1n\tAlexandr Bed\xF8ich\r\n"sv);
+    WriteBytes(cli.ListsFolder() / "ulice.csv", "Dlouh\xC3\xA1\r\n");
+    WriteBytes(cli.ListsFolder() / "titul.csv", "\xFF\xFEI\0n\0g\0.\0\r\0\n\0"sv);
+    const auto report = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_EQ(report.Err, "");
+    EXPECT_EQ(report.Out, "příjmení ženy.csv: 2 entries\n"
+                          "jméno muži.csv: 3 entries\n"
+                          "  line 3: skipped: empty line\n"
+                          "  line 4: cut to 20 characters\n"
+                          "jméno ženy.csv: 6 entries\n"
+                          "  lines 2-6: holds a control character\n"
+                          "  line 5: holds a byte that code page 1250 leaves undefined\n"
+                          "  line 6: cut to 20 characters\n"
+                          "příjmení muži.csv: 1 entries\n"
+                          "psc.csv: 2 entries\n"
+                          "  line 2: skipped: postal code not a number\n"
+                          "ulice.csv: 1 entries\n"
+                          "  looks like UTF-8; list files are read as code page 1250 (windows-1250)\n"
+                          "titul.csv: 2 entries\n"
+                          "  looks like UTF-16; list files are read as code page 1250 (windows-1250)\n"
+                          "  lines 1-2: holds a control character\n");
 }

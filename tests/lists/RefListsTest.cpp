@@ -588,3 +588,72 @@ TEST(LoadRefLists, ReadsTheWorkingFolderByDefault)
 }
 
 } // namespace
+
+namespace {
+using namespace std::literals;
+
+// Per reported line: '.' for nothing, 'c' a control character, 'u' an undefined byte, 'b' both.
+struct ScanCase
+{
+    std::string_view name;
+    std::string bytes;
+    std::string lines;
+    TextEncoding looksLike; // as the last line's report has it
+};
+
+std::string ControlLines()
+{
+    std::string bytes;
+    for (int b = 0; b < 0x20; ++b)
+        if (b != '\n' && b != '\r' && b != 0x1A)
+            bytes += "a" + std::string(1, static_cast<char>(b)) + "\n";
+    return bytes;
+}
+
+const auto P = TextEncoding::CodePage1250;
+const ScanCase ScanCases[] = {
+    {"code page 1250 text", "Nov\xE1kov\xE1\r\nD\xF8\xEDmal\r\n", "..", P},
+    {"every control byte the line rules leave", ControlLines(), std::string(29, 'c'), P},
+    {"tab and NUL count; CR, LF and what follows Ctrl+Z do not",
+     "a\tb\r\nJu\0r\xE1\xE8kov\xE1\r\nx\ry\nEnd\x1A\x01\n"s,
+     "cc..",
+     P},
+    {"the five undefined bytes, and defined ones beside them",
+     "\x81\n\x83\n\x88\n\x90\n\x98\n\x80\x82\x84\x8A\x9A\xA0\n",
+     "uuuuu.",
+     P},
+    {"both on one line", "\x81\x01\n", "b", P},
+    {"a control at the end of a line of millions of bytes", LongLine + "\x01\nEva", "c.", P},
+    {"UTF-8 without a mark", "Nov\xC3\xA1kov\xC3\xA1\nJana\n", "..", TextEncoding::Utf8},
+    {"UTF-8 mark", "\xEF\xBB\xBFJana\n", ".", TextEncoding::Utf8},
+    {"UTF-8 mark before code page 1250 text", "\xEF\xBB\xBFJ\xE1na", ".", TextEncoding::Utf8},
+    {"UTF-8 sequences and then a code page 1250 byte", "Nov\xC3\xA1kov\xC3\xA1\nD\xF8\xEDmal\n", "..", P},
+    {"a surrogate is not UTF-8", "Nov\xC3\xA1k\xED\xA0\x80\n", ".", P},
+    {"an overlong form is not UTF-8", "Nov\xC3\xA1k\xE0\x80\xAF\n", ".", P},
+    {"a sequence cut by the line end", "Nov\xC3\xA1k\xC5\nx\n", "..", P},
+    {"a sequence cut by the file end", "Nov\xC3\xA1k\xC5", ".", P},
+    {"UTF-16 little-endian with its mark", "\xFF\xFEJ\0a\0n\0a\0\r\0\n\0E\0v\0a\0"s, "cc", TextEncoding::Utf16},
+    {"UTF-16 big-endian without a mark", "\0J\0a\0n\0a\0\n\0E\0v\0a"s, "cc", TextEncoding::Utf16},
+    {"a stray NUL is no UTF-16", "Ju\0r\xE1\xE8kov\xE1\nEva\n"s, "c.", P},
+};
+} // namespace
+
+TEST(LoadRefLists, TellsWhatEachLineHoldsAndWhatTheFileLooksLike)
+{
+    for (const auto& c : ScanCases) {
+        SCOPED_TRACE(c.name);
+        ListFolder folder;
+        folder.Write(StreetFile, c.bytes);
+        std::string lines;
+        TextEncoding looksLike = P;
+        TRefLists lists;
+        lists.LoadRefLists(folder.Path(), [&](const LineReport& report) {
+            if (report.FileName != ListFileNames[StreetFile])
+                return;
+            lines += report.ControlCharacter ? (report.UndefinedByte ? 'b' : 'c') : (report.UndefinedByte ? 'u' : '.');
+            looksLike = report.LooksLike;
+        });
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(looksLike, c.looksLike);
+    }
+}
