@@ -317,6 +317,32 @@ TEST_F(GeneratePersonTest, BirthNumberYearHasTwoDigitsInEveryCentury)
     }
 }
 
+// The window keeps one generator for its whole life: a run after New Year must count from the new year.
+TEST_F(GeneratePersonTest, ALivingGeneratorFollowsTodayAcrossNewYear)
+{
+    struct Case
+    {
+        CalendarDate today;
+        std::string_view birthDate;
+    };
+    const Case cases[] = {
+        {{31, 12, 2024}, "31.12.1994"},
+        {{1, 1, 2025}, "31.12.1995"},
+        {{31, 12, 2025}, "31.12.1995"},
+        {{1, 1, 2026}, "31.12.1996"},
+    };
+    generator.Settings.AgeFrom = 30;
+    generator.Settings.AgeTo = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "today " << c.today.Day << "." << c.today.Month << "." << c.today.Year);
+        Work.SetTodaySource([&c] { return c.today; });
+        Script({0, 11, 30});
+        generator.GeneratePerson(1);
+        EXPECT_EQ(generator.Person.BirthDate, c.birthDate);
+        EXPECT_EQ(generator.Person.Age, 30);
+    }
+}
+
 TEST_F(GeneratePersonTest, TitleIsDrawnOnlyAfterTwentySix)
 {
     struct Case
