@@ -411,7 +411,7 @@ TEST_F(GeneratePersonTest, OddBirthYearsReadBackAsTheirText)
         int32_t readAge;
     };
     const Case cases[] = {
-        {1937, 2, 31, "01.03.0087", "8753011000", 37},      // year 87 reads as 1987
+        {1937, 2, 31, "01.03.0087", "8753011000", 37},   // year 87 reads as 1987
         {-76, 0, 31, "01.01.2100", "0051011000", -76},   // a birth number's year has two digits
         {2030, 1, 29, "01.02.00-6", "0050001000", 2024}, // "-" separates: no date, year 0, a leap year
     };
