@@ -6,8 +6,9 @@ set -euo pipefail
 # fonts-liberation: the window's font; xdg-utils: xdg-open, which opens a run's workbook in the spreadsheet application.
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxlsxwriter-dev zlib1g-dev libcli11-dev libpcg-cpp-dev fonts-liberation
     xdg-utils)
+# clang-14, libclang-rt-14-dev: the fuzzers (libFuzzer and clang's sanitizers); llvm-14: their stack traces.
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
-    xvfb xauth g++-mingw-w64-x86-64-posix wine64)
+    xvfb xauth g++-mingw-w64-x86-64-posix wine64 clang-14 libclang-rt-14-dev llvm-14)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs missing Debian packages first.
+# UndefinedBehaviorSanitizer, the fuzzers for a bounded time each, and the Windows build under wine. Installs
+# missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,21 +11,36 @@ tools/deps.sh test
 
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
-# Every stage's ctest summary is kept, so the run can end with one count over all stages.
+# Every stage's ctest summary is kept under the stage's name, so the run can end with a count per stage and one
+# over all stages.
 summaries=$(mktemp)
-trap 'rm -f "$summaries"' EXIT
-stage_ctest() { ctest "$@" | tee -a "$summaries"; }
+stage_log=$(mktemp)
+trap 'rm -f "$summaries" "$stage_log"' EXIT
+stage_ctest() {
+    local stage=$1
+    shift
+    ctest "$@" | tee "$stage_log"
+    { grep -E 'tests failed out of' "$stage_log" || true; } | sed "s/^/$stage: /" >>"$summaries"
+}
 
 echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGD_SANITIZE=ON -DGD_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    stage_ctest --test-dir build-asan -j "$jobs"
+    stage_ctest sanitizers --test-dir build-asan -j "$jobs"
 
 echo "== build =="
 cmake -S . -B build-test -G Ninja >/dev/null
 cmake --build build-test -j "$jobs"
-stage_ctest --test-dir build-test -j "$jobs"
+stage_ctest build --test-dir build-test -j "$jobs"
+
+echo "== fuzzers (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer, about 30 s each) =="
+# Only the core and the fuzz targets, built by clang: libFuzzer is clang's.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER="$(command -v clang++-14 || command -v clang++)" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGD_BUILD_FUZZ=ON -DGD_BUILD_TESTS=OFF -DGD_BUILD_UI=OFF -DGD_BUILD_CLI=OFF \
+    -DGD_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+stage_ctest fuzzers --test-dir build-fuzz -j "$jobs"
 
 echo "== Windows cross build (mingw-w64), tests under wine =="
 wine=/usr/lib/wine/wine64
@@ -36,7 +52,8 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
     -DGD_BUILD_CLI=OFF -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
 cmake --build build-win -j "$jobs"
-stage_ctest --test-dir build-win -j "$jobs"
+stage_ctest windows --test-dir build-win -j "$jobs"
 
-grep -E 'tests failed out of' "$summaries" | awk '{ for (i = 1; i <= NF; i++) { if ($i == "failed") failed += $(i - 2); if ($i == "of") total += $(i + 1) } }
-     END { printf "all stages: %d passed, %d failed\n", total - failed, failed }'
+awk '{ for (i = 1; i <= NF; i++) { if ($i == "failed") f = $(i - 2); if ($i == "of") t = $(i + 1) }
+       printf "%-12s %d passed, %d failed\n", $1, t - f, f; failed += f; total += t }
+     END { printf "all stages: %d passed, %d failed\n", total - failed, failed }' "$summaries"

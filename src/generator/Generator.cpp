@@ -313,7 +313,9 @@ std::string Generator::MakeBirthNumber(std::string_view birthDate, char sex)
 
 void Generator::BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex)
 {
-    const int32_t shortYear = year >= 2000 ? year - 2000 : year - 1900;
+    // The year's last two digits in every century: 2100 gives 00 as 2000 did, where counting from 2000 would give
+    // an eleven-digit number. Non-negative also for a negative year read from a caller's text.
+    const int32_t shortYear = (year % 100 + 100) % 100;
     if (sex == 'Z' || sex == 'z')
         month += 50;
     const int32_t serial = Random(8999) + 1000;

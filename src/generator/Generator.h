@@ -27,7 +27,7 @@ public:
     // postal code 0 and empty texts; a crossed age range is taken the other way round. A negative count or pool
     // size throws std::invalid_argument.
     void GeneratePerson(int32_t k);
-    // Ten digits from a dd.mm.yyyy birth date and the sex letter; one draw.
+    // Ten digits from a dd.mm.yyyy birth date and the sex letter, the year as its last two digits; one draw.
     std::string MakeBirthNumber(std::string_view birthDate, char sex);
     // A whole number from From … To, common near the middle; three draws. From > To are swapped first.
     int32_t SpreadValue(int32_t from, int32_t to);

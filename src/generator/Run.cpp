@@ -1,6 +1,5 @@
 #include "generator/Run.h"
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -23,24 +22,38 @@ void DrawPools(Generator& generator)
         generator.StreetPool[j] = generator.Random(lists.StreetCount) + 1;
 }
 
+void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress,
+                  int32_t first, int32_t last)
+{
+    if (first < 1 || last > MaxPersonCount + 1)
+        throw std::invalid_argument("persons " + std::to_string(first) + " to " + std::to_string(last) +
+                                    " lie outside 1 to " + std::to_string(MaxPersonCount + 1));
+    if (first > last)
+        return;
+    // Person k goes to position k + 2 and row k + 1. The loop stops on its last person instead of stepping past
+    // it: the largest run's last position is the largest 32-bit value, and one step more would overflow.
+    for (int32_t k = first;; ++k) {
+        // The position moves before the person is made, so the bar is full when the last one is begun.
+        if (progress.SetPosition)
+            progress.SetPosition(k + 2);
+        generator.GeneratePerson(k);
+        WritePersonRow(sink, k + 1, generator.Person, ticks);
+        if (k == last)
+            break;
+    }
+}
+
 void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress)
 {
-    // Row numbers are 32-bit: the last row is PersonCount + 2.
-    if (generator.Settings.PersonCount > std::numeric_limits<int32_t>::max() - 3)
+    // Row numbers and bar positions are 32-bit: the last row is PersonCount + 2, the last position PersonCount + 3.
+    if (generator.Settings.PersonCount > MaxPersonCount)
         throw std::invalid_argument("too many persons: " + std::to_string(generator.Settings.PersonCount));
     sink.OpenSheet();
     WriteHeaderRow(sink, ticks);
     DrawPools(generator);
 
-    const int32_t last = generator.Settings.PersonCount + 3;
     if (progress.SetRange)
-        progress.SetRange(3, last, 3);
-    for (int32_t i = 3; i <= last; ++i) {
-        // The position moves before the person is made, so the bar is full when the last one is begun.
-        if (progress.SetPosition)
-            progress.SetPosition(i);
-        generator.GeneratePerson(i - 2);
-        WritePersonRow(sink, i - 1, generator.Person, ticks);
-    }
+        progress.SetRange(3, generator.Settings.PersonCount + 3, 3);
+    WritePersons(generator, sink, ticks, progress, 1, generator.Settings.PersonCount + 1);
     sink.ShowSheet();
 }

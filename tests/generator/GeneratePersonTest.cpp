@@ -287,6 +287,62 @@ TEST_F(GeneratePersonTest, AgeCountsYearsOnly)
     EXPECT_EQ(generator.Person.Age, 30);
 }
 
+// The birth number keeps the birth year's last two digits when "today" lies in the next century.
+TEST_F(GeneratePersonTest, BirthNumberYearHasTwoDigitsInEveryCentury)
+{
+    struct Case
+    {
+        int32_t todayYear;
+        int32_t age;
+        int32_t sexDraw; // 0 a man, 9 a woman
+        std::string_view birthDate;
+        std::string_view birthNumber;
+    };
+    const Case cases[] = {
+        {2024, 25, 9, "01.01.1999", "9951011000"}, {2024, 24, 9, "01.01.2000", "0051011000"},
+        {2101, 2, 9, "01.01.2099", "9951011000"},  {2101, 1, 9, "01.01.2100", "0051011000"},
+        {2150, 50, 0, "01.01.2100", "0001011000"}, {2150, 30, 9, "01.01.2120", "2051011000"},
+        {2150, 1, 0, "01.01.2149", "4901011000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "today in " << c.todayYear << ", age " << c.age);
+        Work.SetTodaySource([&c] { return CalendarDate{15, 6, c.todayYear}; });
+        generator.Settings.AgeFrom = c.age;
+        generator.Settings.AgeTo = c.age;
+        Script({0, 0, 0, c.sexDraw, 0});
+        generator.GeneratePerson(1);
+        EXPECT_EQ(generator.Person.BirthDate, c.birthDate);
+        EXPECT_EQ(generator.Person.BirthNumber, c.birthNumber);
+        EXPECT_EQ(generator.Person.Age, c.age);
+    }
+}
+
+// The window keeps one generator for its whole life: a run after New Year must count from the new year.
+TEST_F(GeneratePersonTest, ALivingGeneratorFollowsTodayAcrossNewYear)
+{
+    struct Case
+    {
+        CalendarDate today;
+        std::string_view birthDate;
+    };
+    const Case cases[] = {
+        {{31, 12, 2024}, "31.12.1994"},
+        {{1, 1, 2025}, "31.12.1995"},
+        {{31, 12, 2025}, "31.12.1995"},
+        {{1, 1, 2026}, "31.12.1996"},
+    };
+    generator.Settings.AgeFrom = 30;
+    generator.Settings.AgeTo = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "today " << c.today.Day << "." << c.today.Month << "." << c.today.Year);
+        Work.SetTodaySource([&c] { return c.today; });
+        Script({0, 11, 30});
+        generator.GeneratePerson(1);
+        EXPECT_EQ(generator.Person.BirthDate, c.birthDate);
+        EXPECT_EQ(generator.Person.Age, 30);
+    }
+}
+
 TEST_F(GeneratePersonTest, TitleIsDrawnOnlyAfterTwentySix)
 {
     struct Case
@@ -355,9 +411,9 @@ TEST_F(GeneratePersonTest, OddBirthYearsReadBackAsTheirText)
         int32_t readAge;
     };
     const Case cases[] = {
-        {1937, 2, 31, "01.03.0087", "8753011000", 37},      // year 87 reads as 1987
-        {-76, 0, 31, "01.01.2100", "10051011000", -76},     // two-digit year 100 is written in full
-        {2030, 1, 29, "01.02.00-6", "-190050001000", 2024}, // "-" separates: no date, year 0, a leap year
+        {1937, 2, 31, "01.03.0087", "8753011000", 37},   // year 87 reads as 1987
+        {-76, 0, 31, "01.01.2100", "0051011000", -76},   // a birth number's year has two digits
+        {2030, 1, 29, "01.02.00-6", "0050001000", 2024}, // "-" separates: no date, year 0, a leap year
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.birthDate);
@@ -386,6 +442,8 @@ TEST_F(GeneratePersonTest, BirthNumberFromDateAndSex)
         {"09.11.2003", 'M', 8998, "0311099998"}, // last four digits at most 9998
         {"31.12.1999", 'z', 4321, "9962315321"}, // the sex letter counts in upper case
         {"01.01.2000", 'M', 1, "0001011001"},    {"29.02.1916", 'Z', 5000, "1652296000"},
+        {"01.01.2100", 'M', 0, "0001011000"},    {"31.12.2199", 'Z', 0, "9962311000"}, // the last two digits of
+        {"05.03.1887", 'M', 0, "8703051000"},                                          // the year in any century
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.date << " " << c.sex);

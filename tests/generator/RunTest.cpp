@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,5 +201,74 @@ TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
         EXPECT_EQ(sink.Calls.size(), c.callsKept);
         EXPECT_EQ(m_progress, c.progress);
         EXPECT_EQ(m_generator.Settings.PostalPoolSize, c.postalPoolSize);
+    }
+}
+
+// At each move of the bar, the person before it is the last one made and written: the bar moves first.
+TEST_F(RunTest, TheBarMovesBeforeItsPersonIsMade)
+{
+    m_generator.Settings.PersonCount = 2;
+    RecordingSink sink;
+    std::vector<std::string> seen;
+    ProgressReceiver progress{{}, [&](int32_t position) {
+                                  seen.push_back(std::to_string(position) + ": person " +
+                                                 std::to_string(m_generator.Person.PersonalNumber) + ", last row " +
+                                                 std::to_string(sink.Calls.back().Row));
+                              }};
+    RunGeneration(m_generator, sink, OnlyPersonalNumber(), progress);
+    EXPECT_EQ(seen, (std::vector<std::string>{"3: person 0, last row 1", "4: person 1, last row 2",
+                                              "5: person 2, last row 3"}));
+}
+
+// The largest run ends on the largest 32-bit bar position. Its last persons are driven directly, so the test
+// does not make two billion persons before them; a counter that steps past the last position would overflow.
+TEST_F(RunTest, TheLargestRunEndsOnTheLastPosition)
+{
+    constexpr int32_t Top = std::numeric_limits<int32_t>::max();
+    static_assert(MaxPersonCount + 3 == Top);
+    RecordingSink sink;
+    std::vector<int32_t> positions;
+    ProgressReceiver progress{{}, [&](int32_t position) {
+                                  // A loop that runs past its end would go on for ever: stop it visibly.
+                                  if (positions.size() == 3)
+                                      throw std::logic_error("bar moved to " + std::to_string(position) +
+                                                             " after its last position");
+                                  positions.push_back(position);
+                              }};
+    WritePersons(m_generator, sink, OnlyPersonalNumber(), progress, MaxPersonCount - 1, MaxPersonCount + 1);
+    EXPECT_EQ(positions, (std::vector<int32_t>{Top - 2, Top - 1, Top}));
+    const std::vector<SinkCall> expected = {
+        {"PutCell", Top - 3, 1, Top - 4},
+        {"PutCell", Top - 2, 1, Top - 3},
+        {"PutCell", Top - 1, 1, Top - 2},
+    };
+    EXPECT_EQ(sink.Calls, expected);
+    EXPECT_EQ(m_generator.Person.PersonalNumber, Top - 2);
+}
+
+TEST_F(RunTest, CountsBeyondTheLargestRunAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(RowSink&)> run;
+    };
+    const Case cases[] = {
+        {"run of one person too many",
+         [this](RowSink& sink) {
+             m_generator.Settings.PersonCount = MaxPersonCount + 1;
+             RunGeneration(m_generator, sink, OnlyPersonalNumber());
+         }},
+        {"persons past the last one",
+         [this](RowSink& sink) {
+             WritePersons(m_generator, sink, OnlyPersonalNumber(), {}, MaxPersonCount, MaxPersonCount + 2);
+         }},
+        {"person 0", [this](RowSink& sink) { WritePersons(m_generator, sink, OnlyPersonalNumber(), {}, 0, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        EXPECT_THROW(c.run(sink), std::invalid_argument);
+        EXPECT_TRUE(sink.Calls.empty());
     }
 }
