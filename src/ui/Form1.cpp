@@ -264,6 +264,8 @@ void TForm1::BuildControls()
     Button1 = new QPushButton(QStringLiteral("Spusť"), Page);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(ToRect(Button1Place));
+    // Outside a dialog a push button takes only Space; the focused "Spusť" must start a run on Enter too.
+    Button1->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     PB1 = new QProgressBar(Page);

@@ -526,6 +526,41 @@ private slots:
         QCOMPARE(watcher.PaintedPositions, (std::vector<int>{3, 4, 5, 6, 7}));
     }
 
+    void keyOnTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("Return on Spusť") << "Button1" << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter on Spusť") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Space on Spusť") << "Button1" << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("Return on a check box") << "CB1" << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("Return on a spin field") << "RxSpinEdit1" << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    }
+    void keyOnTheFocusedControl()
+    {
+        QFETCH(QString, focused);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, runs);
+        auto form = MakeForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* control = form->findChild<QWidget*>(focused);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+
+        QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        const bool ran = !m_sink.Calls.empty() && m_sink.Calls.back().Operation == "ShowSheet";
+        QCOMPARE(ran, runs);
+        QCOMPARE(m_sink.Calls.empty(), !runs);
+    }
+
     void runTakesTheBoundOfAFieldLeftEmpty()
     {
         auto form = MakeForm();
