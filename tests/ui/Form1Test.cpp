@@ -1,5 +1,5 @@
-#include "output/OutputFile.h"
 #include "ui/Form1.h"
+#include "output/OutputFile.h"
 
 #include "lists/RefLists.h"
 #include "support/RecordingSink.h"
@@ -16,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSignalSpy>
+#include <QStyle>
+
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -74,6 +78,62 @@ public:
 
 private:
     QProgressBar* m_bar;
+};
+
+// Counts the runs, notes one that starts inside another, and calls a test's action once when the run puts its
+// first cell into the action's row.
+class WatchedRunSink : public ForwardingSink
+{
+public:
+    struct Runs
+    {
+        int Started = 0;
+        bool Going = false;
+        bool Nested = false;
+    };
+    WatchedRunSink(RowSink& target, Runs& runs, std::map<int32_t, std::function<void()>> actions = {})
+        : ForwardingSink(target), m_runs(runs), m_actions(std::move(actions))
+    {
+    }
+    void OpenSheet() override
+    {
+        m_runs.Nested = m_runs.Nested || m_runs.Going;
+        m_runs.Going = true;
+        ++m_runs.Started;
+        ForwardingSink::OpenSheet();
+    }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
+    {
+        if (auto action = m_actions.extract(row))
+            action.mapped()();
+        ForwardingSink::PutCell(row, column, value);
+    }
+    void ShowSheet() override
+    {
+        ForwardingSink::ShowSheet();
+        m_runs.Going = false;
+    }
+
+private:
+    Runs& m_runs;
+    std::map<int32_t, std::function<void()>> m_actions;
+};
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++Count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
 };
 
 // Two names of each kind, two postal codes, one street, one title: enough to tell what was loaded.
@@ -559,6 +619,116 @@ private slots:
         const bool ran = !m_sink.Calls.empty() && m_sink.Calls.back().Operation == "ShowSheet";
         QCOMPARE(ran, runs);
         QCOMPARE(m_sink.Calls.empty(), !runs);
+    }
+
+    void barIsRepaintedWhenItsPictureChanges()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->CB1->setChecked(true);
+        Type(form->RxSpinEdit1, "1000"); // far more positions than the bar has pixels
+        PaintWatcher watcher(form->PB1);
+        QSignalSpy values(form->PB1, &QProgressBar::valueChanged);
+
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        // The picture of a bar like PB1 at each position tells when a repaint shows something new.
+        QProgressBar reference;
+        reference.setStyle(form->PB1->style());
+        reference.setTextVisible(false);
+        reference.resize(form->PB1->size());
+        reference.setRange(3, 1003);
+        reference.setValue(3);
+        std::vector<int> pictureChanges = {3};
+        QImage previous = reference.grab().toImage();
+        for (int position = 4; position <= 1003; ++position) {
+            reference.setValue(position);
+            QImage picture = reference.grab().toImage();
+            if (picture != previous)
+                pictureChanges.push_back(position);
+            previous = std::move(picture);
+        }
+        QVERIFY(pictureChanges.size() < 1000 / 2);
+        QCOMPARE(watcher.PaintedPositions, pictureChanges);
+        // The position itself is still set before every person.
+        QCOMPARE(values.size(), 1001);
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(values[i].front().toInt(), 3 + i);
+    }
+
+    void runAnswersTheWindowSystemAndHoldsTheUsersInput_data()
+    {
+        // Each row posts the user's input for "Spusť" while the run is going on.
+        QTest::addColumn<std::function<void(QWidget*)>>("input");
+        QTest::newRow("a click") << std::function<void(QWidget*)>([](QWidget* button) {
+            const QPointF centre = QRectF(button->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    button,
+                    new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        });
+        QTest::newRow("Return") << std::function<void(QWidget*)>([](QWidget* button) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, "\r"));
+        });
+        QTest::newRow("Space") << std::function<void(QWidget*)>([](QWidget* button) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
+        });
+    }
+    void runAnswersTheWindowSystemAndHoldsTheUsersInput()
+    {
+        QFETCH(std::function<void(QWidget*)>, input);
+        WatchedRunSink::Runs runs;
+        QObject eventTarget;
+        EventCounter otherEvents(&eventTarget, QEvent::User);
+        std::unique_ptr<EventCounter> labelPaints;
+        int labelPaintsDuringRun = -1;
+        int otherEventsDuringRun = -1;
+        int runsAtTheEnd = -1;
+        TForm1* form = nullptr;
+        // The first run posts a repaint, an event of the program's own and the input, and looks at its last row
+        // what became of them.
+        auto makeSink = [&]() -> std::unique_ptr<RowSink> {
+            std::map<int32_t, std::function<void()>> actions;
+            if (runs.Started == 0) {
+                actions[3] = [&] {
+                    form->Label1->update();
+                    QCoreApplication::postEvent(&eventTarget, new QEvent(QEvent::User));
+                    input(form->Button1);
+                };
+                actions[12] = [&] {
+                    labelPaintsDuringRun = labelPaints->Count;
+                    otherEventsDuringRun = otherEvents.Count;
+                    runsAtTheEnd = runs.Started;
+                };
+            }
+            return std::make_unique<WatchedRunSink>(m_sink, runs, std::move(actions));
+        };
+        TForm1 window(m_errors, m_opener, makeSink);
+        form = &window;
+        window.SetAnswerInterval(std::chrono::milliseconds(0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        Type(window.RxSpinEdit1, "10");
+        QCoreApplication::processEvents();
+        labelPaints = std::make_unique<EventCounter>(window.Label1, QEvent::Paint);
+
+        window.Button1Click();
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        QCOMPARE(runs.Started, 1);
+        QCOMPARE(runsAtTheEnd, 1);
+        QVERIFY(labelPaintsDuringRun > 0); // the window was painted while the run went on
+        QCOMPARE(otherEventsDuringRun, 1); // and other events were handled
+        // The input that waited starts its own run now, after the first one.
+        QCoreApplication::processEvents();
+        QCOMPARE(runs.Started, 2);
+        QVERIFY(!runs.Nested);
     }
 
     void runTakesTheBoundOfAFieldLeftEmpty()

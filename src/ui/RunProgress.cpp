@@ -1,0 +1,128 @@
+#include "ui/RunProgress.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+
+namespace {
+// The events by which the user acts on the window. Moves and hovering pass: they only change what is drawn.
+bool IsUserAction(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+int BarLength(int32_t minimum, int32_t maximum, int32_t value, int groove)
+{
+    // At the minimum the styles draw no filled part; one step above it they draw its edge, zero pixels long.
+    if (maximum <= minimum || value <= minimum)
+        return NothingDrawn;
+    if (value >= maximum)
+        return groove;
+    return static_cast<int>((int64_t{value} - minimum) * groove / (int64_t{maximum} - minimum));
+}
+
+RunProgress::RunProgress(QProgressBar& bar, std::chrono::milliseconds answerEvery)
+    : m_bar(bar), m_answerEvery(answerEvery)
+{
+    m_sinceAnswer.start();
+}
+
+RunProgress::~RunProgress()
+{
+    // The user's input waited for the run: it now reaches the window in the order it came.
+    for (auto& [receiver, event] : m_heldInput)
+        if (receiver)
+            QCoreApplication::postEvent(receiver, event.release());
+}
+
+ProgressReceiver RunProgress::Receiver()
+{
+    ProgressReceiver receiver;
+    receiver.SetRange = [this](int32_t minimum, int32_t maximum, int32_t position) {
+        SetRange(minimum, maximum, position);
+    };
+    receiver.SetPosition = [this](int32_t position) { SetPosition(position); };
+    return receiver;
+}
+
+void RunProgress::SetRange(int32_t minimum, int32_t maximum, int32_t position)
+{
+    m_bar.setRange(minimum, maximum);
+    m_bar.setValue(position);
+    // The window has a fixed size, so the groove keeps its length for the whole run.
+    m_groove = GrooveLength();
+    m_drawnLength = NotPainted;
+    RepaintWhenChanged();
+}
+
+void RunProgress::SetPosition(int32_t position)
+{
+    m_bar.setValue(position);
+    RepaintWhenChanged();
+    if (m_sinceAnswer.elapsed() >= m_answerEvery.count())
+        AnswerWindowSystem();
+}
+
+void RunProgress::RepaintWhenChanged()
+{
+    const int length = BarLength(m_bar.minimum(), m_bar.maximum(), m_bar.value(), m_groove);
+    if (length == m_drawnLength)
+        return;
+    m_drawnLength = length;
+    // The run holds the window's thread: an update() would be painted only after it.
+    m_bar.repaint();
+}
+
+void RunProgress::AnswerWindowSystem()
+{
+    // The window system keeps the user's input queued by itself; input that reaches the window another way, as
+    // posted events, is held here until the run has ended.
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_sinceAnswer.start();
+}
+
+bool RunProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!IsUserAction(*event))
+        return false;
+    m_heldInput.emplace_back(watched, event->clone());
+    return true;
+}
+
+int RunProgress::GrooveLength() const
+{
+    QStyleOptionProgressBar option;
+    option.initFrom(&m_bar);
+    option.minimum = m_bar.minimum();
+    option.maximum = m_bar.maximum();
+    option.progress = m_bar.value();
+    option.textVisible = m_bar.isTextVisible();
+    option.invertedAppearance = m_bar.invertedAppearance();
+    if (m_bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    const QRect contents = m_bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &m_bar);
+    return m_bar.orientation() == Qt::Horizontal ? contents.width() : contents.height();
+}
