@@ -1,5 +1,6 @@
 #include "ui/Form1.h"
 #include "output/OutputFile.h"
+#include "ui/WorkbookSink.h"
 
 #include "lists/RefLists.h"
 #include "support/RecordingSink.h"
@@ -19,9 +20,15 @@
 #include <QSignalSpy>
 #include <QStyle>
 
+#include <QRegularExpression>
+
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +141,31 @@ public:
 
 private:
     QEvent::Type m_type;
+};
+
+// Owns a sink and calls a test's action just before its ShowSheet.
+class BeforeShowSink : public RowSink
+{
+public:
+    BeforeShowSink(std::unique_ptr<RowSink> inner, std::function<void()> action)
+        : m_inner(std::move(inner)), m_action(std::move(action))
+    {
+    }
+    void OpenSheet() override { m_inner->OpenSheet(); }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override { m_inner->PutCell(row, column, value); }
+    void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
+    {
+        m_inner->SetCellFormat(row, column, format);
+    }
+    void ShowSheet() override
+    {
+        m_action();
+        m_inner->ShowSheet();
+    }
+
+private:
+    std::unique_ptr<RowSink> m_inner;
+    std::function<void()> m_action;
 };
 
 // Two names of each kind, two postal codes, one street, one title: enough to tell what was loaded.
@@ -790,6 +822,63 @@ private slots:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
 
         QCOMPARE(m_errors.Texts, QStringList{"/tmp/run/persons.xlsx: No space left on device."});
+    }
+
+    void runThatCannotWriteItsWorkbookNamesWhereAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("refused"); // what cannot be written
+        QTest::newRow("TMPDIR names no folder") << "the temporary folder";
+        QTest::newRow("the file system refuses the rows") << "the rows";
+        QTest::newRow("the file system refuses the finished workbook") << "the finished workbook";
+    }
+    void runThatCannotWriteItsWorkbookNamesWhereAndLeavesNothing()
+    {
+        QFETCH(QString, refused);
+        const bool missingTemp = refused == "the temporary folder";
+        const QString temp = m_lists->path() + (missingTemp ? "/missing" : "/temp");
+        if (!missingTemp)
+            QVERIFY(QDir().mkdir(temp));
+        const QByteArray previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        // Files may grow to 4 KB only, and growing past that fails with EFBIG instead of ending the program.
+        rlimit previousLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        auto limitFileSize = [&] {
+            rlimit small = previousLimit;
+            small.rlim_cur = 4096;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        };
+        TForm1 form(m_errors, m_opener, [&]() -> std::unique_ptr<RowSink> {
+            if (refused == "the rows")
+                limitFileSize();
+            return std::make_unique<BeforeShowSink>(MakeWorkbookSink(m_opener), [&] {
+                if (refused == "the finished workbook")
+                    limitFileSize();
+            });
+        });
+        for (QCheckBox* box : form.findChildren<QCheckBox*>())
+            box->setChecked(true);
+        Type(form.RxSpinEdit1, "1000");
+
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        std::signal(SIGXFSZ, previousSignal);
+        qputenv("TMPDIR", previousTemp);
+        QVERIFY(m_opener.Opened.empty());
+        QCOMPARE(m_errors.Texts.size(), 1);
+        if (missingTemp) {
+            QCOMPARE(m_errors.Texts.front(), temp + ": No such file or directory.");
+            QVERIFY(!QFileInfo::exists(temp));
+        } else {
+            const QString programFolder = temp + "/generace-dat-" + QString::number(geteuid());
+            const QRegularExpression named("^" + QRegularExpression::escape(programFolder) +
+                                           "/run-[^/]{6}/persons\\.xlsx: .+\\.$");
+            QVERIFY2(named.match(m_errors.Texts.front()).hasMatch(), qPrintable(m_errors.Texts.front()));
+            QCOMPARE(QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
     }
 
     void runOpensItsWorkbook_data()
