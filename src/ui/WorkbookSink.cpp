@@ -50,8 +50,7 @@ private:
             throw OutputError(error.message(), workbook);
         m_delivered = true;
         if (!m_opener.Open(workbook))
-            throw std::runtime_error("The workbook " + workbook.string() +
-                                     " is written, but no application could open it");
+            throw std::runtime_error(UnopenedWorkbookText(workbook));
     }
 
     WorkbookOpener& m_opener;

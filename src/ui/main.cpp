@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
     // Each run leaves its workbook for the user; a day later it is taken to be kept elsewhere or not wanted.
     RemoveOldRunFolders(TemporaryFolder(), std::chrono::system_clock::now());
     MessageBoxErrorDisplay errors;
-    DesktopWorkbookOpener opener;
+    DesktopWorkbookOpener opener(errors);
     TForm1 form(errors, opener);
     form.show();
     return application.exec();
