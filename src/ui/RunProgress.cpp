@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 
+#include <algorithm>
+
 namespace {
 // The events by which the user acts on the window. Moves and hovering pass: they only change what is drawn.
 bool IsUserAction(const QEvent& event)
@@ -71,7 +73,8 @@ void RunProgress::SetRange(int32_t minimum, int32_t maximum, int32_t position)
     m_bar.setRange(minimum, maximum);
     m_bar.setValue(position);
     // The window has a fixed size, so the groove keeps its length for the whole run.
-    m_groove = GrooveLength();
+    m_contents = Contents();
+    m_groove = m_bar.orientation() == Qt::Horizontal ? m_contents.width() : m_contents.height();
     m_drawnLength = NotPainted;
     RepaintWhenChanged();
 }
@@ -89,9 +92,19 @@ void RunProgress::RepaintWhenChanged()
     const int length = BarLength(m_bar.minimum(), m_bar.maximum(), m_bar.value(), m_groove);
     if (length == m_drawnLength)
         return;
+    // The run holds the window's thread: an update() would be painted only after it. Where the filled part grows
+    // from the left, only the pixels around its end change, and repainting those alone keeps the cost of the
+    // bar's few hundred repaints small beside the run's.
+    const bool fromTheLeft = m_bar.orientation() == Qt::Horizontal && !m_bar.invertedAppearance() &&
+                             m_bar.layoutDirection() == Qt::LeftToRight;
+    if (fromTheLeft && m_drawnLength >= 0 && length >= 0) {
+        const int from = m_contents.left() + std::min(length, m_drawnLength) - EdgeWidth;
+        const int to = m_contents.left() + std::max(length, m_drawnLength) + EdgeWidth;
+        m_bar.repaint(QRect(QPoint(from, 0), QPoint(to, m_bar.height() - 1)));
+    } else {
+        m_bar.repaint();
+    }
     m_drawnLength = length;
-    // The run holds the window's thread: an update() would be painted only after it.
-    m_bar.repaint();
 }
 
 void RunProgress::AnswerWindowSystem()
@@ -112,7 +125,7 @@ bool RunProgress::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-int RunProgress::GrooveLength() const
+QRect RunProgress::Contents() const
 {
     QStyleOptionProgressBar option;
     option.initFrom(&m_bar);
@@ -123,6 +136,5 @@ int RunProgress::GrooveLength() const
     option.invertedAppearance = m_bar.invertedAppearance();
     if (m_bar.orientation() == Qt::Horizontal)
         option.state |= QStyle::State_Horizontal;
-    const QRect contents = m_bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &m_bar);
-    return m_bar.orientation() == Qt::Horizontal ? contents.width() : contents.height();
+    return m_bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &m_bar);
 }

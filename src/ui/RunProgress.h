@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <chrono>
 #include <cstdint>
@@ -47,11 +48,16 @@ private:
     void SetPosition(int32_t position);
     void RepaintWhenChanged();
     void AnswerWindowSystem();
-    int GrooveLength() const;
+    // Where the style draws the filled part, in the bar's coordinates.
+    QRect Contents() const;
 
     QProgressBar& m_bar;
     std::chrono::milliseconds m_answerEvery;
     QElapsedTimer m_sinceAnswer;
+    // The end of the filled part is drawn a few pixels wide (an outline, shading, a rounded corner), more in no
+    // style we know of.
+    static constexpr int EdgeWidth = 8;
+    QRect m_contents;
     int m_groove = 0;
     static constexpr int NotPainted = -2;
     int m_drawnLength = NotPainted;

@@ -21,6 +21,7 @@
 #include <QStyle>
 
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <csignal>
 #include <fstream>
@@ -688,6 +689,40 @@ private slots:
         QCOMPARE(values.size(), 1001);
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(values[i].front().toInt(), 3 + i);
+    }
+
+    void barRepaintedInPartsShowsWhatAWholeRepaintShows()
+    {
+        WatchedRunSink::Runs runs;
+        TForm1* form = nullptr;
+        auto shownBar = [&] {
+            const QPoint corner = form->PB1->mapTo(form, QPoint(0, 0));
+            return form->screen()
+                ->grabWindow(form->winId(), corner.x(), corner.y(), form->PB1->width(), form->PB1->height())
+                .toImage();
+        };
+        // Before each person the bar on the screen must be what repainting all of it gives.
+        int firstWrongPosition = 0;
+        std::map<int32_t, std::function<void()>> actions;
+        for (int32_t row = 2; row <= 1002; ++row)
+            actions[row] = [&, row] {
+                const QImage shown = shownBar();
+                form->PB1->repaint();
+                if (shownBar() != shown && firstWrongPosition == 0)
+                    firstWrongPosition = row + 1;
+            };
+        TForm1 window(m_errors, m_opener, [&] { return std::make_unique<WatchedRunSink>(m_sink, runs, actions); });
+        form = &window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        Type(window.RxSpinEdit1, "1000");
+
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        QCOMPARE(runs.Started, 1);
+        QCOMPARE(firstWrongPosition, 0);
     }
 
     void runAnswersTheWindowSystemAndHoldsTheUsersInput_data()
