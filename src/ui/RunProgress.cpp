@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -119,10 +120,20 @@ void RunProgress::AnswerWindowSystem()
 
 bool RunProgress::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!IsUserAction(*event))
+    // Only the run's window waits: a box that something opens meanwhile (a late error) must take its OK.
+    if (!IsUserAction(*event) || !InRunWindow(watched))
         return false;
     m_heldInput.emplace_back(watched, event->clone());
     return true;
+}
+
+bool RunProgress::InRunWindow(QObject* watched) const
+{
+    if (const auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == m_bar.window();
+    if (const auto* window = qobject_cast<QWindow*>(watched))
+        return window == m_bar.window()->windowHandle();
+    return false;
 }
 
 QRect RunProgress::Contents() const

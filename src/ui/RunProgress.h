@@ -26,8 +26,8 @@ int BarLength(int32_t minimum, int32_t maximum, int32_t value, int groove);
 // Lives for one run. Every position is set on the bar; the bar is repainted when the length it draws changes
 // (a range of 65,531 positions moves a bar of a few hundred pixels only that many times). At most every
 // answerEvery the pending window-system events are handled (paint, the window manager's ping), all but the
-// user's input: clicks and keys delivered meanwhile are held and posted again when the object ends, so that no
-// run starts inside this one.
+// user's input: clicks and keys for the bar's window delivered meanwhile are held and posted again when the object
+// ends, so that no run starts inside this one.
 class RunProgress final : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,7 @@ private:
     void SetPosition(int32_t position);
     void RepaintWhenChanged();
     void AnswerWindowSystem();
+    bool InRunWindow(QObject* watched) const;
     // Where the style draws the filled part, in the bar's coordinates.
     QRect Contents() const;
 

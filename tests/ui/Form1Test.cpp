@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
@@ -796,6 +797,70 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(runs.Started, 2);
         QVERIFY(!runs.Nested);
+    }
+
+    void boxOpenedDuringARunTakesItsInput()
+    {
+        // A box that opens while a run answers the window system (as a late error does) gets its Escape; the
+        // window's own input still waits. Events are handled in the order posted, so when the check comes, the
+        // Escape has been handled or held.
+        struct BoxOnEvent : QObject
+        {
+            QWidget* Parent = nullptr;
+            bool Opened = false;
+            bool ClosedByEscape = false;
+            bool event(QEvent* e) override
+            {
+                if (e->type() != QEvent::User)
+                    return QObject::event(e);
+                Opened = true;
+                QDialog box(Parent);
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(&box, new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
+                struct Check : QObject
+                {
+                    QDialog* Box;
+                    bool* Held;
+                    bool event(QEvent* e) override
+                    {
+                        if (e->type() != QEvent::User)
+                            return QObject::event(e);
+                        *Held = Box->isVisible();
+                        Box->reject();
+                        return true;
+                    }
+                };
+                bool held = false;
+                Check giveUp;
+                giveUp.Box = &box;
+                giveUp.Held = &held;
+                QCoreApplication::postEvent(&giveUp, new QEvent(QEvent::User));
+                box.exec();
+                ClosedByEscape = !held;
+                return true;
+            }
+        };
+        WatchedRunSink::Runs runs;
+        BoxOnEvent opener;
+        auto makeSink = [&]() -> std::unique_ptr<RowSink> {
+            std::map<int32_t, std::function<void()>> actions;
+            if (runs.Started == 0)
+                actions[3] = [&] { QCoreApplication::postEvent(&opener, new QEvent(QEvent::User)); };
+            return std::make_unique<WatchedRunSink>(m_sink, runs, std::move(actions));
+        };
+        TForm1 window(m_errors, m_opener, makeSink);
+        opener.Parent = &window;
+        window.SetAnswerInterval(std::chrono::milliseconds(0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        Type(window.RxSpinEdit1, "10");
+
+        window.Button1Click();
+
+        QCOMPARE(runs.Started, 1);
+        QVERIFY(opener.Opened);
+        QVERIFY(opener.ClosedByEscape);
     }
 
     void runTakesTheBoundOfAFieldLeftEmpty()
