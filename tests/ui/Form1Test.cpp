@@ -928,8 +928,8 @@ private slots:
     {
         QTest::addColumn<QString>("refused"); // what cannot be written
         QTest::newRow("TMPDIR names no folder") << "the temporary folder";
-        QTest::newRow("the file system refuses the rows") << "the rows";
-        QTest::newRow("the file system refuses the finished workbook") << "the finished workbook";
+        QTest::newRow("the file system refuses the first rows") << "the first rows";
+        QTest::newRow("the file system refuses the last rows") << "the last rows";
     }
     void runThatCannotWriteItsWorkbookNamesWhereAndLeavesNothing()
     {
@@ -950,10 +950,10 @@ private slots:
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         };
         TForm1 form(m_errors, m_opener, [&]() -> std::unique_ptr<RowSink> {
-            if (refused == "the rows")
+            if (refused == "the first rows")
                 limitFileSize();
             return std::make_unique<BeforeShowSink>(MakeWorkbookSink(m_opener), [&] {
-                if (refused == "the finished workbook")
+                if (refused == "the last rows")
                     limitFileSize();
             });
         });
