@@ -2,6 +2,7 @@
 
 #include "generator/Run.h"
 #include "output/OutputFile.h"
+#include "ui/RunProgress.h"
 #include "ui/WorkbookSink.h"
 #include "work/Encoding.h"
 #include "work/Work.h"
@@ -264,6 +265,8 @@ void TForm1::BuildControls()
     Button1 = new QPushButton(QStringLiteral("Spusť"), Page);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(ToRect(Button1Place));
+    // Outside a dialog a push button takes only Space; the focused "Spusť" must start a run on Enter too.
+    Button1->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     PB1 = new QProgressBar(Page);
@@ -314,18 +317,8 @@ void TForm1::Button1Click()
         for (const auto& [field, setting] : m_settingFields)
             field->ClampToBounds();
         std::unique_ptr<RowSink> sink = m_makeSink ? m_makeSink() : MakeWorkbookSink(m_opener);
-        ProgressReceiver progress;
-        // The run holds the window's thread, so nothing is painted unless asked for at once.
-        progress.SetRange = [this](int32_t minimum, int32_t maximum, int32_t position) {
-            PB1->setRange(minimum, maximum);
-            PB1->setValue(position);
-            PB1->repaint();
-        };
-        progress.SetPosition = [this](int32_t position) {
-            PB1->setValue(position);
-            PB1->repaint();
-        };
-        RunGeneration(m_core, *sink, ReadTicks(), progress);
+        RunProgress progress(*PB1, m_answerEvery);
+        RunGeneration(m_core, *sink, ReadTicks(), progress.Receiver());
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ public:
     TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink = {}, QWidget* parent = nullptr);
 
     Generator& Core() { return m_core; }
+    // How long a run may keep the window system waiting for an answer; zero answers it at every person.
+    void SetAnswerInterval(std::chrono::milliseconds interval) { m_answerEvery = interval; }
 
     QTabWidget* TN1;
     QWidget* Page; // the page "Lidi"
@@ -74,6 +77,8 @@ private:
     ErrorDisplay& m_errors;
     WorkbookOpener& m_opener;
     SinkFactory m_makeSink;
+    // Well within a window manager's patience, and short enough that an uncovered window is painted at once.
+    std::chrono::milliseconds m_answerEvery{30};
     // Each spin field beside the setting it feeds, in the snapshot's order.
     std::array<std::pair<TRxSpinEdit*, const SettingField*>, SettingFields.size()> m_settingFields{};
     // The check box of each output column, in catalogue order.

@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     PrintedErrors errors;
-    DesktopWorkbookOpener opener;
+    DesktopWorkbookOpener opener(errors);
     TForm1 form(errors, opener);
     form.show();
     while (!form.windowHandle()->isExposed())

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     ComApartment com;
     QApplication application(argc, argv);
     MessageBoxErrorDisplay errors;
-    DesktopWorkbookOpener opener;
+    DesktopWorkbookOpener opener(errors);
     // The Excel application of the latest run; it outlives its run so the user keeps the shown workbook.
     ExcelApplicationSlot excelApp;
     TForm1 form(errors, opener, [&excelApp] { return std::make_unique<ExcelRowSink>(excelApp); });

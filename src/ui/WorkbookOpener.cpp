@@ -1,10 +1,10 @@
 #include "ui/WorkbookOpener.h"
 
-#include <QDesktopServices>
+#include "ui/ErrorDisplay.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
-#include <QUrl>
 
 namespace {
 constexpr const char* XlsxType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -24,10 +24,54 @@ bool DesktopHasWorkbookApplication()
 }
 } // namespace
 
+std::string UnopenedWorkbookText(const std::filesystem::path& workbook)
+{
+    return "The workbook " + workbook.string() + " is written, but no application could open it";
+}
+
+DesktopWorkbookOpener::DesktopWorkbookOpener(ErrorDisplay& errors, QObject* parent) : QObject(parent), m_errors(errors)
+{
+}
+
+DesktopWorkbookOpener::~DesktopWorkbookOpener()
+{
+    // A launcher that is still running when the program ends is ended without a word: nobody is left to tell.
+    // Where it waits for the application it started, that application goes on by itself.
+    for (QProcess* launcher : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+        launcher->disconnect(this);
+        launcher->kill();
+        launcher->waitForFinished();
+    }
+}
+
 bool DesktopWorkbookOpener::Open(const std::filesystem::path& workbook)
 {
-    // The launcher reports success as soon as it has started, even when it then finds nothing for the file.
     if (!DesktopHasWorkbookApplication())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(workbook.string())));
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return false;
+    auto* launcher = new QProcess(this);
+    launcher->setProgram(xdgOpen);
+    launcher->setArguments({QString::fromStdString(workbook.string())});
+    launcher->setStandardInputFile(QProcess::nullDevice());
+    launcher->setProcessChannelMode(QProcess::ForwardedChannels); // its own complaints reach the terminal
+    connect(launcher, &QProcess::finished, this, [this, launcher, workbook](int code, QProcess::ExitStatus status) {
+        launcher->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            m_errors.Show(UnopenedWorkbookText(workbook));
+    });
+    launcher->start();
+    if (!launcher->waitForStarted()) {
+        delete launcher;
+        return false;
+    }
+    return true;
+}
+
+void DesktopWorkbookOpener::WaitForLaunchers()
+{
+    for (QProcess* launcher : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly))
+        if (launcher->state() != QProcess::NotRunning)
+            launcher->waitForFinished(-1);
 }

@@ -1,9 +1,7 @@
 #include "ui/WorkbookSink.h"
 
 #include "output/XlsxRowSink.h"
-
-#include <QDir>
-#include <QTemporaryDir>
+#include "ui/RunFolders.h"
 
 #include <stdexcept>
 #include <string>
@@ -13,23 +11,15 @@ namespace {
 
 constexpr const char* WorkbookName = "persons.xlsx";
 
-// A fresh folder that only the user can enter, so that nobody else reads or swaps the workbook before it opens.
-std::filesystem::path MakePrivateFolder()
-{
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/generace-dat-XXXXXX"));
-    if (!folder.isValid())
-        throw std::runtime_error("Cannot create a temporary folder in " + QDir::tempPath().toStdString() + ": " +
-                                 folder.errorString().toStdString());
-    folder.setAutoRemove(false);
-    return std::filesystem::path(folder.path().toStdString());
-}
-
-// The workbook of one run: written by the xlsx writer into a private folder, then left there as the user's
+// The workbook of one run: written by the xlsx writer into a private run folder, then left there as the user's
 // unsaved copy and opened. A run that fails leaves no folder behind.
 class WindowWorkbook final : public RowSink, private WorkbookHandOff
 {
 public:
-    explicit WindowWorkbook(WorkbookOpener& opener) : m_opener(opener), m_folder(MakePrivateFolder()), m_sink(*this) {}
+    explicit WindowWorkbook(WorkbookOpener& opener)
+        : m_opener(opener), m_folder(MakeRunFolder(TemporaryFolder())), m_sink(*this)
+    {
+    }
     ~WindowWorkbook() override
     {
         if (!m_delivered) {
@@ -60,8 +50,7 @@ private:
             throw OutputError(error.message(), workbook);
         m_delivered = true;
         if (!m_opener.Open(workbook))
-            throw std::runtime_error("The workbook " + workbook.string() +
-                                     " is written, but no application could open it");
+            throw std::runtime_error(UnopenedWorkbookText(workbook));
     }
 
     WorkbookOpener& m_opener;

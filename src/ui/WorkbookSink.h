@@ -1,5 +1,6 @@
 #pragma once
-// The row receiver of a window run: an xlsx workbook in a private temporary folder, opened for the user at the end.
+// The row receiver of a window run: an xlsx workbook in a run folder of its own (RunFolders.h), opened for the user
+// at the end.
 
 #include "output/RowSink.h"
 #include "ui/WorkbookOpener.h"

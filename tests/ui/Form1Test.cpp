@@ -1,5 +1,6 @@
-#include "output/OutputFile.h"
 #include "ui/Form1.h"
+#include "output/OutputFile.h"
+#include "ui/WorkbookSink.h"
 
 #include "lists/RefLists.h"
 #include "support/RecordingSink.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
@@ -16,8 +18,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSignalSpy>
+#include <QStyle>
+
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +87,87 @@ public:
 
 private:
     QProgressBar* m_bar;
+};
+
+// Counts the runs, notes one that starts inside another, and calls a test's action once when the run puts its
+// first cell into the action's row.
+class WatchedRunSink : public ForwardingSink
+{
+public:
+    struct Runs
+    {
+        int Started = 0;
+        bool Going = false;
+        bool Nested = false;
+    };
+    WatchedRunSink(RowSink& target, Runs& runs, std::map<int32_t, std::function<void()>> actions = {})
+        : ForwardingSink(target), m_runs(runs), m_actions(std::move(actions))
+    {
+    }
+    void OpenSheet() override
+    {
+        m_runs.Nested = m_runs.Nested || m_runs.Going;
+        m_runs.Going = true;
+        ++m_runs.Started;
+        ForwardingSink::OpenSheet();
+    }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
+    {
+        if (auto action = m_actions.extract(row))
+            action.mapped()();
+        ForwardingSink::PutCell(row, column, value);
+    }
+    void ShowSheet() override
+    {
+        ForwardingSink::ShowSheet();
+        m_runs.Going = false;
+    }
+
+private:
+    Runs& m_runs;
+    std::map<int32_t, std::function<void()>> m_actions;
+};
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++Count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// Owns a sink and calls a test's action just before its ShowSheet.
+class BeforeShowSink : public RowSink
+{
+public:
+    BeforeShowSink(std::unique_ptr<RowSink> inner, std::function<void()> action)
+        : m_inner(std::move(inner)), m_action(std::move(action))
+    {
+    }
+    void OpenSheet() override { m_inner->OpenSheet(); }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override { m_inner->PutCell(row, column, value); }
+    void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
+    {
+        m_inner->SetCellFormat(row, column, format);
+    }
+    void ShowSheet() override
+    {
+        m_action();
+        m_inner->ShowSheet();
+    }
+
+private:
+    std::unique_ptr<RowSink> m_inner;
+    std::function<void()> m_action;
 };
 
 // Two names of each kind, two postal codes, one street, one title: enough to tell what was loaded.
@@ -526,6 +620,249 @@ private slots:
         QCOMPARE(watcher.PaintedPositions, (std::vector<int>{3, 4, 5, 6, 7}));
     }
 
+    void keyOnTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("Return on Spusť") << "Button1" << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter on Spusť") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Space on Spusť") << "Button1" << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("Return on a check box") << "CB1" << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("Return on a spin field") << "RxSpinEdit1" << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    }
+    void keyOnTheFocusedControl()
+    {
+        QFETCH(QString, focused);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, runs);
+        auto form = MakeForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* control = form->findChild<QWidget*>(focused);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+
+        QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        const bool ran = !m_sink.Calls.empty() && m_sink.Calls.back().Operation == "ShowSheet";
+        QCOMPARE(ran, runs);
+        QCOMPARE(m_sink.Calls.empty(), !runs);
+    }
+
+    void barIsRepaintedWhenItsPictureChanges()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->CB1->setChecked(true);
+        Type(form->RxSpinEdit1, "1000"); // far more positions than the bar has pixels
+        PaintWatcher watcher(form->PB1);
+        QSignalSpy values(form->PB1, &QProgressBar::valueChanged);
+
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        // The picture of a bar like PB1 at each position tells when a repaint shows something new.
+        QProgressBar reference;
+        reference.setStyle(form->PB1->style());
+        reference.setTextVisible(false);
+        reference.resize(form->PB1->size());
+        reference.setRange(3, 1003);
+        reference.setValue(3);
+        std::vector<int> pictureChanges = {3};
+        QImage previous = reference.grab().toImage();
+        for (int position = 4; position <= 1003; ++position) {
+            reference.setValue(position);
+            QImage picture = reference.grab().toImage();
+            if (picture != previous)
+                pictureChanges.push_back(position);
+            previous = std::move(picture);
+        }
+        QVERIFY(pictureChanges.size() < 1000 / 2);
+        QCOMPARE(watcher.PaintedPositions, pictureChanges);
+        // The position itself is still set before every person.
+        QCOMPARE(values.size(), 1001);
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(values[i].front().toInt(), 3 + i);
+    }
+
+    void barRepaintedInPartsShowsWhatAWholeRepaintShows()
+    {
+        WatchedRunSink::Runs runs;
+        TForm1* form = nullptr;
+        auto shownBar = [&] {
+            const QPoint corner = form->PB1->mapTo(form, QPoint(0, 0));
+            return form->screen()
+                ->grabWindow(form->winId(), corner.x(), corner.y(), form->PB1->width(), form->PB1->height())
+                .toImage();
+        };
+        // Before each person the bar on the screen must be what repainting all of it gives.
+        int firstWrongPosition = 0;
+        std::map<int32_t, std::function<void()>> actions;
+        for (int32_t row = 2; row <= 1002; ++row)
+            actions[row] = [&, row] {
+                const QImage shown = shownBar();
+                form->PB1->repaint();
+                if (shownBar() != shown && firstWrongPosition == 0)
+                    firstWrongPosition = row + 1;
+            };
+        TForm1 window(m_errors, m_opener, [&] { return std::make_unique<WatchedRunSink>(m_sink, runs, actions); });
+        form = &window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        Type(window.RxSpinEdit1, "1000");
+
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        QCOMPARE(runs.Started, 1);
+        QCOMPARE(firstWrongPosition, 0);
+    }
+
+    void runAnswersTheWindowSystemAndHoldsTheUsersInput_data()
+    {
+        // Each row posts the user's input for "Spusť" while the run is going on.
+        QTest::addColumn<std::function<void(QWidget*)>>("input");
+        QTest::newRow("a click") << std::function<void(QWidget*)>([](QWidget* button) {
+            const QPointF centre = QRectF(button->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    button,
+                    new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        });
+        QTest::newRow("Return") << std::function<void(QWidget*)>([](QWidget* button) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, "\r"));
+        });
+        QTest::newRow("Space") << std::function<void(QWidget*)>([](QWidget* button) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
+        });
+    }
+    void runAnswersTheWindowSystemAndHoldsTheUsersInput()
+    {
+        QFETCH(std::function<void(QWidget*)>, input);
+        WatchedRunSink::Runs runs;
+        QObject eventTarget;
+        EventCounter otherEvents(&eventTarget, QEvent::User);
+        std::unique_ptr<EventCounter> labelPaints;
+        int labelPaintsDuringRun = -1;
+        int otherEventsDuringRun = -1;
+        int runsAtTheEnd = -1;
+        TForm1* form = nullptr;
+        // The first run posts a repaint, an event of the program's own and the input, and looks at its last row
+        // what became of them.
+        auto makeSink = [&]() -> std::unique_ptr<RowSink> {
+            std::map<int32_t, std::function<void()>> actions;
+            if (runs.Started == 0) {
+                actions[3] = [&] {
+                    form->Label1->update();
+                    QCoreApplication::postEvent(&eventTarget, new QEvent(QEvent::User));
+                    input(form->Button1);
+                };
+                actions[12] = [&] {
+                    labelPaintsDuringRun = labelPaints->Count;
+                    otherEventsDuringRun = otherEvents.Count;
+                    runsAtTheEnd = runs.Started;
+                };
+            }
+            return std::make_unique<WatchedRunSink>(m_sink, runs, std::move(actions));
+        };
+        TForm1 window(m_errors, m_opener, makeSink);
+        form = &window;
+        window.SetAnswerInterval(std::chrono::milliseconds(0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        Type(window.RxSpinEdit1, "10");
+        QCoreApplication::processEvents();
+        labelPaints = std::make_unique<EventCounter>(window.Label1, QEvent::Paint);
+
+        window.Button1Click();
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        QCOMPARE(runs.Started, 1);
+        QCOMPARE(runsAtTheEnd, 1);
+        QVERIFY(labelPaintsDuringRun > 0); // the window was painted while the run went on
+        QCOMPARE(otherEventsDuringRun, 1); // and other events were handled
+        // The input that waited starts its own run now, after the first one.
+        QCoreApplication::processEvents();
+        QCOMPARE(runs.Started, 2);
+        QVERIFY(!runs.Nested);
+    }
+
+    void boxOpenedDuringARunTakesItsInput()
+    {
+        // A box that opens while a run answers the window system (as a late error does) gets its Escape; the
+        // window's own input still waits. Events are handled in the order posted, so when the check comes, the
+        // Escape has been handled or held.
+        struct BoxOnEvent : QObject
+        {
+            QWidget* Parent = nullptr;
+            bool Opened = false;
+            bool ClosedByEscape = false;
+            bool event(QEvent* e) override
+            {
+                if (e->type() != QEvent::User)
+                    return QObject::event(e);
+                Opened = true;
+                QDialog box(Parent);
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(&box, new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
+                struct Check : QObject
+                {
+                    QDialog* Box;
+                    bool* Held;
+                    bool event(QEvent* e) override
+                    {
+                        if (e->type() != QEvent::User)
+                            return QObject::event(e);
+                        *Held = Box->isVisible();
+                        Box->reject();
+                        return true;
+                    }
+                };
+                bool held = false;
+                Check giveUp;
+                giveUp.Box = &box;
+                giveUp.Held = &held;
+                QCoreApplication::postEvent(&giveUp, new QEvent(QEvent::User));
+                box.exec();
+                ClosedByEscape = !held;
+                return true;
+            }
+        };
+        WatchedRunSink::Runs runs;
+        BoxOnEvent opener;
+        auto makeSink = [&]() -> std::unique_ptr<RowSink> {
+            std::map<int32_t, std::function<void()>> actions;
+            if (runs.Started == 0)
+                actions[3] = [&] { QCoreApplication::postEvent(&opener, new QEvent(QEvent::User)); };
+            return std::make_unique<WatchedRunSink>(m_sink, runs, std::move(actions));
+        };
+        TForm1 window(m_errors, m_opener, makeSink);
+        opener.Parent = &window;
+        window.SetAnswerInterval(std::chrono::milliseconds(0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        Type(window.RxSpinEdit1, "10");
+
+        window.Button1Click();
+
+        QCOMPARE(runs.Started, 1);
+        QVERIFY(opener.Opened);
+        QVERIFY(opener.ClosedByEscape);
+    }
+
     void runTakesTheBoundOfAFieldLeftEmpty()
     {
         auto form = MakeForm();
@@ -585,6 +922,63 @@ private slots:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
 
         QCOMPARE(m_errors.Texts, QStringList{"/tmp/run/persons.xlsx: No space left on device."});
+    }
+
+    void runThatCannotWriteItsWorkbookNamesWhereAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("refused"); // what cannot be written
+        QTest::newRow("TMPDIR names no folder") << "the temporary folder";
+        QTest::newRow("the file system refuses the first rows") << "the first rows";
+        QTest::newRow("the file system refuses the last rows") << "the last rows";
+    }
+    void runThatCannotWriteItsWorkbookNamesWhereAndLeavesNothing()
+    {
+        QFETCH(QString, refused);
+        const bool missingTemp = refused == "the temporary folder";
+        const QString temp = m_lists->path() + (missingTemp ? "/missing" : "/temp");
+        if (!missingTemp)
+            QVERIFY(QDir().mkdir(temp));
+        const QByteArray previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        // Files may grow to 4 KB only, and growing past that fails with EFBIG instead of ending the program.
+        rlimit previousLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        auto limitFileSize = [&] {
+            rlimit small = previousLimit;
+            small.rlim_cur = 4096;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        };
+        TForm1 form(m_errors, m_opener, [&]() -> std::unique_ptr<RowSink> {
+            if (refused == "the first rows")
+                limitFileSize();
+            return std::make_unique<BeforeShowSink>(MakeWorkbookSink(m_opener), [&] {
+                if (refused == "the last rows")
+                    limitFileSize();
+            });
+        });
+        for (QCheckBox* box : form.findChildren<QCheckBox*>())
+            box->setChecked(true);
+        Type(form.RxSpinEdit1, "1000");
+
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        std::signal(SIGXFSZ, previousSignal);
+        qputenv("TMPDIR", previousTemp);
+        QVERIFY(m_opener.Opened.empty());
+        QCOMPARE(m_errors.Texts.size(), 1);
+        if (missingTemp) {
+            QCOMPARE(m_errors.Texts.front(), temp + ": No such file or directory.");
+            QVERIFY(!QFileInfo::exists(temp));
+        } else {
+            const QString programFolder = temp + "/generace-dat-" + QString::number(geteuid());
+            const QRegularExpression named("^" + QRegularExpression::escape(programFolder) +
+                                           "/run-[^/]{6}/persons\\.xlsx: .+\\.$");
+            QVERIFY2(named.match(m_errors.Texts.front()).hasMatch(), qPrintable(m_errors.Texts.front()));
+            QCOMPARE(QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
     }
 
     void runOpensItsWorkbook_data()

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 class RecordingOpener : public WorkbookOpener
 {
@@ -34,7 +36,7 @@ void WriteSmallSheet(RowSink& sink)
 }
 } // namespace
 
-// Every workbook lands in a folder of its own below TMPDIR, which each test points at a fresh folder.
+// Every workbook lands in a run folder of its own below TMPDIR, which each test points at a fresh folder.
 class WorkbookSinkTest : public QObject
 {
     Q_OBJECT
@@ -42,7 +44,12 @@ class WorkbookSinkTest : public QObject
     std::unique_ptr<QTemporaryDir> m_temp;
     QByteArray m_previousTemp;
 
-    QStringList Leftovers() const { return QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QString ProgramFolder() const { return m_temp->path() + "/generace-dat-" + QString::number(geteuid()); }
+    // What is left in the program's folder, where the runs' folders are.
+    QStringList Leftovers() const
+    {
+        return QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
 private slots:
     void init()
@@ -65,7 +72,7 @@ private slots:
         QCOMPARE(opener.Opened.size(), std::size_t{1});
         const std::filesystem::path workbook = opener.Opened.front();
         QCOMPARE(QString::fromStdString(workbook.filename().string()), QString("persons.xlsx"));
-        QCOMPARE(QString::fromStdString(workbook.parent_path().parent_path().string()), m_temp->path());
+        QCOMPARE(QString::fromStdString(workbook.parent_path().parent_path().string()), ProgramFolder());
         const auto permissions = std::filesystem::status(workbook.parent_path()).permissions();
         QCOMPARE(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                  std::filesystem::perms::none);
