@@ -223,7 +223,8 @@ void XlsxRowSink::CheckSheetData(bool flush)
     std::FILE* data = m_sheet->optimize_tmpfile;
     if (!data)
         return;
-    errno = 0;
+    if (flush)
+        errno = 0;
     if ((flush && std::fflush(data) != 0) || std::ferror(data))
         throw OutputError(errno != 0 ? std::strerror(errno) : "Write error", m_target);
 }
