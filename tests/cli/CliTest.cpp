@@ -3,6 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <set>
@@ -341,4 +350,245 @@ TEST(Cli, ProgressShowsOnATerminalOnly)
         }
     }
     // On a pipe nothing shows: every other test runs so and finds standard error empty.
+}
+
+namespace {
+// The first lines of the workbook reader's view of a file: its sheets and their rows, or why it cannot read it.
+std::string DumpRows(const std::filesystem::path& workbook)
+{
+    const auto dump = RunCommand(GD_PYTHON " " GD_DUMP_XLSX " '" + workbook.string() + "' 2>&1 | head -n 2");
+    return dump.Out;
+}
+} // namespace
+
+TEST(Cli, SpecialDestinationsTakeTheBytesStraightThrough)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script; // bash, in the working folder; $RUN is the program with its options, $GOT a file elsewhere
+        std::vector<std::string> left; // what the working folder holds afterwards
+    };
+    const Case cases[] = {
+        {"standard output by name", "$RUN -o /dev/stdout > \"$GOT\"", {}},
+        {"link to a descriptor", "ln -s /proc/self/fd/1 out && $RUN -o out > \"$GOT\"", {"out"}},
+        {"FIFO with a reader", "mkfifo fifo && { cat fifo > \"$GOT\" & } && $RUN -o fifo && wait", {"fifo"}},
+        {"process substitution", "$RUN -o >(cat > \"$GOT\") && wait $!", {}},
+    };
+    Cli cli;
+    const auto reference = cli.Run("--count 3 --seed 5 -o -");
+    ASSERT_EQ(reference.Status, 0) << reference.Err;
+    for (const char* format : {"csv", "xlsx"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << format << ", " << c.name);
+            TempFolder work;
+            TempFolder elsewhere;
+            const auto got = elsewhere / ("got." + std::string(format));
+            // Split by bash into words: the paths hold no blanks.
+            const std::string run = GD_CLI " --count 3 --seed 5 --format " + std::string(format) + " --lists " +
+                                    cli.ListsFolder().string();
+            const auto result = RunCommand("cd '" + work.Path().string() + "' && RUN=\"" + run + "\" GOT='" +
+                                           got.string() + "' bash -c '" + c.script + "' 2>&1");
+            ASSERT_EQ(result.Status, 0) << result.Out;
+            if (std::string_view(format) == "csv")
+                EXPECT_EQ(ReadBytes(got), reference.Out);
+            else
+                EXPECT_EQ(DumpRows(got), "sheets List1\nrows 4\n");
+            EXPECT_EQ(work.Names(), c.left);
+        }
+        SCOPED_TRACE(testing::Message() << format << ", /dev/null");
+        const auto run = cli.Run("--count 3 --format " + std::string(format) + " -o /dev/null");
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        struct stat status = {};
+        ASSERT_EQ(stat("/dev/null", &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+}
+
+TEST(Cli, FullDiskEndsTheRunWithTheSystemsReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::string arguments;
+        std::string limit; // bytes a file may hold; empty: none
+        std::string target;
+        std::string message;
+    };
+    Cli cli;
+    // The sheet assembled at packing is a little larger than anything written before it: one byte short of it
+    // cuts its end tag, where the library does not look.
+    const auto measured = cli.Run("--count 2000 --seed 3 -o measured.xlsx");
+    ASSERT_EQ(measured.Status, 0) << measured.Err;
+    const auto sheet = RunCommand(GD_PYTHON " -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).getinfo("
+                                  "\"xl/worksheets/sheet1.xml\").file_size - 1)' '" +
+                                  (cli.Work() / "measured.xlsx").string() + "'");
+    std::filesystem::remove(cli.Work() / "measured.xlsx");
+    ASSERT_EQ(sheet.Status, 0);
+    const Case cases[] = {
+        {"xlsx while generating", "--count 20000 -o persons.xlsx", "262144", "persons.xlsx", "File too large"},
+        {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", Lines(sheet.Out)[0], "persons.xlsx",
+         "File too large"},
+        {"csv", "--count 20000 -o persons.csv", "65536", "persons.csv", "File too large"},
+        {"xlsx into a full device", "--count 3 --format xlsx -o /dev/full", "", "/dev/full",
+         "No space left on device"},
+        {"csv into a full device", "--count 3 --format csv -o /dev/full", "", "/dev/full", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool inWork = !c.target.starts_with("/");
+        if (inWork)
+            WriteBytes(cli.Work() / c.target, "old");
+        // SIGXFSZ ignored, as the shell leaves it for the program, makes a write past the limit fail with EFBIG.
+        const auto limited = c.limit.empty() ? std::string() : "trap \"\" XFSZ; prlimit --fsize=" + c.limit + " ";
+        const auto result =
+            RunCommand("cd '" + cli.Work().Path().string() + "' && " + limited + "'" GD_CLI "' " + c.arguments +
+                       " --lists '" + cli.ListsFolder().string() + "' 2>&1");
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, "generace-cli: " + c.target + ": " + c.message + "\n");
+        if (inWork) {
+            EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{c.target});
+            EXPECT_EQ(ReadBytes(cli.Work() / c.target), "old");
+            std::filesystem::remove(cli.Work() / c.target);
+        }
+    }
+}
+
+TEST(Cli, UnusableDestinationIsRefusedBeforeTheFirstPerson)
+{
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"-o folder.xlsx", "folder.xlsx: Is a directory"},
+        {"--format csv -o .", ".: Is a directory"},
+        {"-o " + std::string(252, 'a') + ".csv", std::string(252, 'a') + ".csv: File name too long"},
+        {"-o /proc/persons.csv", "/proc/persons.csv: No such file or directory"},
+    };
+    Cli cli;
+    std::filesystem::create_directory(cli.Work() / "folder.xlsx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // On a terminal the progress line would show any person made before the refusal.
+        const auto result =
+            RunCommand("cd '" + cli.Work().Path().string() + "' && script -qec \"'" GD_CLI "' --count 3 " +
+                       c.arguments + " --lists '" + cli.ListsFolder().string() + "'\" /dev/null");
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, "generace-cli: " + c.message + "\r\n");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"folder.xlsx"});
+    }
+}
+
+namespace {
+// generace-cli started in the background, so that a signal can reach it at a chosen moment of its run.
+class Background
+{
+public:
+    Background(const Cli& cli, const std::string& arguments, const std::filesystem::path& err)
+    {
+        const std::string command = "exec '" GD_CLI "' " + arguments + " --lists '" + cli.ListsFolder().string() +
+                                    "' 2>'" + err.string() + "'";
+        const std::string folder = cli.Work().Path().string();
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (chdir(folder.c_str()) == 0)
+                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    }
+    ~Background()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+        if (m_pidfd >= 0)
+            close(m_pidfd);
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // Waits for an inotify event whose name starts with prefix; false when the program ends first.
+    bool AwaitEvent(int inotify, std::string_view prefix, std::string& name) const
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            pollfd waits[] = {{inotify, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0)
+                return false;
+            if (waits[0].revents & POLLIN) {
+                const ssize_t size = read(inotify, events, sizeof events);
+                for (ssize_t at = 0; at < size;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len > 0 && std::string_view(event->name).starts_with(prefix)) {
+                        name = event->name;
+                        return true;
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            } else if (waits[1].revents & POLLIN) {
+                return false;
+            }
+        }
+    }
+    void Signal(int signal) const { kill(m_pid, signal); }
+    // The exit status; -1 when the program did not exit by itself.
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+};
+} // namespace
+
+TEST(Cli, InterruptionEndsTheRunAndLeavesTheTargetAsItWas)
+{
+    struct Case
+    {
+        int signal;
+        const char* arguments;
+        bool packing; // wait until the workbook is being packed, else until the output is open
+    };
+    const Case cases[] = {
+        {SIGINT, "--count 1048575 -o persons.xlsx", false},
+        {SIGTERM, "--count 2000000000 -o persons.csv", false},
+        {SIGHUP, "--count 2000000000 -o persons.csv", false},
+        // Packing a workbook of this size takes a second or more; the signal follows the first write of it at once.
+        {SIGINT, "--count 60000 -o persons.xlsx", true},
+        {SIGHUP, "--count 60000 -o persons.xlsx", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << strsignal(c.signal) << ", " << c.arguments
+                                        << (c.packing ? ", packing" : ", generating"));
+        Cli cli;
+        const std::string target = std::string(c.arguments).substr(std::string(c.arguments).rfind(' ') + 1);
+        WriteBytes(cli.Work() / target, "old");
+        const int inotify = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(inotify, cli.Work().Path().c_str(), IN_CREATE), 0);
+        const auto err = cli.ListsFolder().parent_path() / "stderr.txt";
+        Background run(cli, c.arguments, err);
+        std::string folder;
+        ASSERT_TRUE(run.AwaitEvent(inotify, ".gd-", folder)) << ReadBytes(err);
+        if (c.packing) {
+            // The workbook's file is written only while the workbook is packed.
+            ASSERT_GE(inotify_add_watch(inotify, (cli.Work() / folder).c_str(), IN_MODIFY), 0);
+            std::string file;
+            ASSERT_TRUE(run.AwaitEvent(inotify, "o.xlsx", file)) << ReadBytes(err);
+        }
+        run.Signal(c.signal);
+        EXPECT_EQ(run.Wait(), 128 + c.signal);
+        close(inotify);
+        EXPECT_EQ(ReadBytes(err), "generace-cli: Interrupted\n");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{target});
+        EXPECT_EQ(ReadBytes(cli.Work() / target), "old");
+    }
 }
