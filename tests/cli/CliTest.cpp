@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,9 +371,12 @@ TEST(Cli, SpecialDestinationsTakeTheBytesStraightThrough)
         std::vector<std::string> left; // what the working folder holds afterwards
     };
     const Case cases[] = {
-        {"standard output by name", "$RUN -o /dev/stdout > \"$GOT\"", {}},
-        {"link to a descriptor", "ln -s /proc/self/fd/1 out && $RUN -o out > \"$GOT\"", {"out"}},
-        {"FIFO with a reader", "mkfifo fifo && { cat fifo > \"$GOT\" & } && $RUN -o fifo && wait", {"fifo"}},
+        // A link of the test's own stands for /dev/stdout, which a faulty writer would replace for the whole machine.
+        {"standard output by name", "ln -s /proc/self/fd/1 stdout && $RUN -o stdout > \"$GOT\"", {"stdout"}},
+        // A FIFO replaced by a file would leave its reader waiting: it is stopped then.
+        {"FIFO with a reader",
+         "mkfifo fifo && { cat fifo > \"$GOT\" & } && $RUN -o fifo; s=$?; [ -p fifo ] || kill $!; wait; exit $s",
+         {"fifo"}},
         {"process substitution", "$RUN -o >(cat > \"$GOT\") && wait $!", {}},
     };
     Cli cli;
@@ -396,12 +400,16 @@ TEST(Cli, SpecialDestinationsTakeTheBytesStraightThrough)
                 EXPECT_EQ(DumpRows(got), "sheets List1\nrows 4\n");
             EXPECT_EQ(work.Names(), c.left);
         }
-        SCOPED_TRACE(testing::Message() << format << ", /dev/null");
-        const auto run = cli.Run("--count 3 --format " + std::string(format) + " -o /dev/null");
+        // A node of the test's own, the same device as /dev/null; only root may make one.
+        const auto null = cli.Work() / "null";
+        if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            continue;
+        SCOPED_TRACE(testing::Message() << format << ", a device that takes everything");
+        const auto run = cli.Run("--count 3 --format " + std::string(format) + " -o null");
         EXPECT_EQ(run.Status, 0) << run.Err;
-        struct stat status = {};
-        ASSERT_EQ(stat("/dev/null", &status), 0);
-        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        EXPECT_EQ(std::filesystem::symlink_status(null).type(), std::filesystem::file_type::character);
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"null"});
+        std::filesystem::remove(null);
     }
 }
 
@@ -430,14 +438,16 @@ TEST(Cli, FullDiskEndsTheRunWithTheSystemsReason)
         {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", Lines(sheet.Out)[0], "persons.xlsx",
          "File too large"},
         {"csv", "--count 20000 -o persons.csv", "65536", "persons.csv", "File too large"},
-        {"xlsx into a full device", "--count 3 --format xlsx -o /dev/full", "", "/dev/full",
-         "No space left on device"},
-        {"csv into a full device", "--count 3 --format csv -o /dev/full", "", "/dev/full", "No space left on device"},
+        {"xlsx into a full device", "--count 3 --format xlsx -o full", "", "full", "No space left on device"},
+        {"csv into a full device", "--count 3 --format csv -o full", "", "full", "No space left on device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool inWork = !c.target.starts_with("/");
-        if (inWork)
+        // A node of the test's own, the same device as /dev/full; only root may make one.
+        const bool device = c.target == "full";
+        if (device && mknod((cli.Work() / c.target).c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            continue;
+        if (!device)
             WriteBytes(cli.Work() / c.target, "old");
         // SIGXFSZ ignored, as the shell leaves it for the program, makes a write past the limit fail with EFBIG.
         const auto limited = c.limit.empty() ? std::string() : "trap \"\" XFSZ; prlimit --fsize=" + c.limit + " ";
@@ -446,11 +456,13 @@ TEST(Cli, FullDiskEndsTheRunWithTheSystemsReason)
                        " --lists '" + cli.ListsFolder().string() + "' 2>&1");
         EXPECT_EQ(result.Status, 1);
         EXPECT_EQ(result.Out, "generace-cli: " + c.target + ": " + c.message + "\n");
-        if (inWork) {
-            EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{c.target});
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{c.target});
+        if (device)
+            EXPECT_EQ(std::filesystem::symlink_status(cli.Work() / c.target).type(),
+                      std::filesystem::file_type::character);
+        else
             EXPECT_EQ(ReadBytes(cli.Work() / c.target), "old");
-            std::filesystem::remove(cli.Work() / c.target);
-        }
+        std::filesystem::remove(cli.Work() / c.target);
     }
 }
 

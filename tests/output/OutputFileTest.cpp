@@ -8,12 +8,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 // The xlsx writer with the command line's receiver, as one RowSink.
@@ -99,30 +101,36 @@ private:
     std::optional<std::string> m_old;
 };
 
-// Reads a descriptor to its end on its own thread, as the other end of a pipe or a FIFO does.
-class Reader
+// What the writer left in a pipe or a FIFO, read without waiting: a small sheet fits in the pipe's buffer, so that
+// the writer needs no reader running beside it, and a writer that went elsewhere leaves nothing to wait for.
+std::string Drain(int descriptor)
 {
-public:
-    explicit Reader(std::function<int()> open)
-        : m_thread([this, open] {
-              const int descriptor = open();
-              char chunk[4096];
-              for (ssize_t got; (got = read(descriptor, chunk, sizeof chunk)) > 0;)
-                  m_bytes.append(chunk, static_cast<std::size_t>(got));
-              close(descriptor);
-          })
-    {
-    }
-    std::string Bytes()
-    {
-        m_thread.join();
-        return m_bytes;
-    }
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = read(descriptor, chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    close(descriptor);
+    return bytes;
+}
 
-private:
-    std::string m_bytes;
-    std::thread m_thread;
-};
+// A device node of the test's own, the same device as /dev/name: a writer that wrongly replaced it would not break
+// the machine's. Empty where nodes cannot be made (not root).
+std::optional<std::filesystem::path> MakeDevice(const TempFolder& folder, const char* name, unsigned minor)
+{
+    const auto node = folder / name;
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        return std::nullopt;
+    return node;
+}
+
+// A pipe whose reading end does not block.
+std::array<int, 2> MakePipe()
+{
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0 || fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    return ends;
+}
 } // namespace
 
 TEST(OutputFile, SpecialDestinationsTakeTheBytesStraightThrough)
@@ -133,63 +141,68 @@ TEST(OutputFile, SpecialDestinationsTakeTheBytesStraightThrough)
         TempFolder temporary;
         TempFolder scratch;
         TemporaryFolderAt redirected(temporary.Path());
-        {
-            SCOPED_TRACE("/dev/null");
-            auto sink = w.make("/dev/null");
+        std::vector<std::string> left;
+        if (const auto null = MakeDevice(folder, "null", 3)) {
+            SCOPED_TRACE("a device that takes everything");
+            left.push_back("null");
+            auto sink = w.make(*null);
             WriteSheet(*sink);
-            struct stat status = {};
-            ASSERT_EQ(stat("/dev/null", &status), 0);
-            EXPECT_TRUE(S_ISCHR(status.st_mode));
+            EXPECT_EQ(std::filesystem::symlink_status(*null).type(), std::filesystem::file_type::character);
         }
         {
             SCOPED_TRACE("FIFO with a reader");
             const auto fifo = folder / "fifo";
             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-            Reader reader([&] { return open(fifo.c_str(), O_RDONLY); });
+            left.push_back("fifo");
+            const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             auto sink = w.make(fifo);
             WriteSheet(*sink);
             sink.reset();
-            EXPECT_EQ(Content(reader.Bytes(), w.extension, scratch), Expected(w.extension));
+            EXPECT_EQ(Content(Drain(reader), w.extension, scratch), Expected(w.extension));
             EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
         }
         {
             SCOPED_TRACE("open descriptor, as a shell's >(...) gives");
-            int ends[2];
-            ASSERT_EQ(pipe(ends), 0);
-            Reader reader([&] { return ends[0]; });
+            const auto ends = MakePipe();
             auto sink = w.make("/dev/fd/" + std::to_string(ends[1]));
-            WriteSheet(*sink);
+            try {
+                WriteSheet(*sink);
+            } catch (const OutputError& e) {
+                ADD_FAILURE() << e.what();
+            }
             sink.reset();
             close(ends[1]);
-            EXPECT_EQ(Content(reader.Bytes(), w.extension, scratch), Expected(w.extension));
+            EXPECT_EQ(Content(Drain(ends[0]), w.extension, scratch), Expected(w.extension));
         }
         {
             SCOPED_TRACE("link to a descriptor");
-            int ends[2];
-            ASSERT_EQ(pipe(ends), 0);
+            const auto ends = MakePipe();
             const auto link = folder / "out";
+            left.push_back("out");
             std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), link);
-            Reader reader([&] { return ends[0]; });
             auto sink = w.make(link);
             WriteSheet(*sink);
             sink.reset();
             close(ends[1]);
-            EXPECT_EQ(Content(reader.Bytes(), w.extension, scratch), Expected(w.extension));
+            EXPECT_EQ(Content(Drain(ends[0]), w.extension, scratch), Expected(w.extension));
             EXPECT_TRUE(std::filesystem::is_symlink(link));
         }
-        {
-            SCOPED_TRACE("/dev/full");
-            auto sink = w.make("/dev/full");
+        if (const auto full = MakeDevice(folder, "full", 7)) {
+            SCOPED_TRACE("a device that is always full");
+            left.push_back("full");
+            auto sink = w.make(*full);
             try {
                 WriteSheet(*sink);
                 ADD_FAILURE() << "no error";
             } catch (const OutputError& e) {
                 EXPECT_STREQ(e.what(), "No space left on device");
-                EXPECT_EQ(e.File(), "/dev/full");
+                EXPECT_EQ(e.File(), *full);
             }
+            EXPECT_EQ(std::filesystem::symlink_status(*full).type(), std::filesystem::file_type::character);
         }
         // Nothing was staged beside the special files, and the workbook's building place is gone.
-        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"fifo", "out"}));
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(folder.Names(), left);
         EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
     }
 }
