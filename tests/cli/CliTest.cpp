@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -523,8 +524,8 @@ public:
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
 
-    // Waits for an inotify event whose name starts with prefix; false when the program ends first.
-    bool AwaitEvent(int inotify, std::string_view prefix, std::string& name) const
+    // Waits for an inotify event that done accepts; false when the program ends first.
+    bool AwaitEvent(int inotify, const std::function<bool(const inotify_event&)>& done) const
     {
         alignas(inotify_event) char events[4096];
         for (;;) {
@@ -535,10 +536,8 @@ public:
                 const ssize_t size = read(inotify, events, sizeof events);
                 for (ssize_t at = 0; at < size;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                    if (event->len > 0 && std::string_view(event->name).starts_with(prefix)) {
-                        name = event->name;
+                    if (done(*event))
                         return true;
-                    }
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
             } else if (waits[1].revents & POLLIN) {
@@ -585,22 +584,28 @@ TEST(Cli, InterruptionEndsTheRunAndLeavesTheTargetAsItWas)
         const std::string target = std::string(c.arguments).substr(std::string(c.arguments).rfind(' ') + 1);
         WriteBytes(cli.Work() / target, "old");
         const int inotify = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(inotify_add_watch(inotify, cli.Work().Path().c_str(), IN_CREATE), 0);
+        std::map<int, std::filesystem::path> watched = {
+            {inotify_add_watch(inotify, cli.Work().Path().c_str(), IN_CREATE | IN_MODIFY), cli.Work().Path()}};
         const auto err = cli.ListsFolder().parent_path() / "stderr.txt";
         Background run(cli, c.arguments, err);
-        std::string folder;
-        ASSERT_TRUE(run.AwaitEvent(inotify, ".gd-", folder)) << ReadBytes(err);
-        if (c.packing) {
-            // The workbook's file is written only while the workbook is packed.
-            ASSERT_GE(inotify_add_watch(inotify, (cli.Work() / folder).c_str(), IN_MODIFY), 0);
-            std::string file;
-            ASSERT_TRUE(run.AwaitEvent(inotify, "o.xlsx", file)) << ReadBytes(err);
-        }
+        // The output is open when its first file or folder appears. The workbook's file gets its first bytes only
+        // when the workbook is packed: the first file, beside the target or in a folder made there, that a write
+        // leaves non-empty is that one.
+        ASSERT_TRUE(run.AwaitEvent(inotify, [&](const inotify_event& event) {
+            if (!c.packing)
+                return (event.mask & IN_CREATE) != 0;
+            const auto path = watched[event.wd] / (event.len > 0 ? event.name : "");
+            if ((event.mask & IN_CREATE) && (event.mask & IN_ISDIR))
+                watched[inotify_add_watch(inotify, path.c_str(), IN_MODIFY)] = path;
+            std::error_code missing;
+            return (event.mask & IN_MODIFY) && event.len > 0 && std::filesystem::file_size(path, missing) > 0 &&
+                   !missing;
+        })) << ReadBytes(err);
         run.Signal(c.signal);
         EXPECT_EQ(run.Wait(), 128 + c.signal);
         close(inotify);
         EXPECT_EQ(ReadBytes(err), "generace-cli: Interrupted\n");
         EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{target});
-        EXPECT_EQ(ReadBytes(cli.Work() / target), "old");
+        EXPECT_TRUE(ReadBytes(cli.Work() / target) == "old") << "the target was replaced";
     }
 }
