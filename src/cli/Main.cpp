@@ -13,6 +13,7 @@
 #include "output/XlsxRowSink.h"
 
 #include <CLI/CLI.hpp>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +33,10 @@ namespace {
 constexpr const char* Program = "generace-cli";
 constexpr int BadOptions = 2;
 constexpr int Failed = 1;
-constexpr int Interrupted = 130;
+// A run ended by SIGHUP, SIGINT or SIGTERM exits with 128 plus the signal's number, as a shell reports a program
+// that a signal ended: 130 for Ctrl-C.
+constexpr int InterruptedBase = 128;
+constexpr char InterruptedMessage[] = "generace-cli: Interrupted\n";
 
 // A sheet's first row is the header.
 constexpr int64_t MaxXlsxPersons = XlsxRowSink::MaxRows - 1;
@@ -46,17 +50,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class InterruptedError : public std::runtime_error
-{
-public:
-    InterruptedError() : std::runtime_error("Interrupted") {}
-};
+volatile std::sig_atomic_t g_progressShown = 0;
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int)
+// Ends the run at once, whatever it is doing (packing a workbook takes seconds and cannot be stopped from outside):
+// the private files go, the destination stays as it was. Only async-signal-safe calls.
+void OnInterrupt(int signal)
 {
-    g_interrupted = 1;
+    // Once the output is in place nothing is left to undo, and the run ends normally a moment later.
+    if (OutputPlaced())
+        return;
+    RemoveStagedOutput();
+    if (g_progressShown)
+        (void)!write(STDERR_FILENO, "\n", 1);
+    (void)!write(STDERR_FILENO, InterruptedMessage, sizeof InterruptedMessage - 1);
+    _exit(InterruptedBase + signal);
+}
+
+void HandleInterruptions()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction previous = {};
+        // A signal ignored from the start (nohup, a background job) stays ignored, as the starter meant.
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 std::string Quote(std::string_view text)
@@ -237,6 +259,7 @@ int Generate(const Request& request)
         seed = value;
     }
 
+    HandleInterruptions();
     const ColumnTicks ticks = ReadColumns(request.Columns);
     Generator generator;
     generator.Settings = DefaultSettings();
@@ -254,18 +277,15 @@ int Generate(const Request& request)
     ProgressBar bar(stderr);
     ProgressReceiver progress;
     progress.SetRange = [&](int32_t minimum, int32_t maximum, int32_t) {
-        if (showProgress)
+        if (showProgress) {
             bar.Start(int64_t{maximum} - minimum + 1);
+            g_progressShown = 1;
+        }
     };
-    // Checked for every person, so that Ctrl-C ends the run by an exception and the unfinished file is removed.
     progress.SetPosition = [&](int32_t position) {
-        if (g_interrupted)
-            throw InterruptedError();
         if (showProgress)
             bar.Update(int64_t{position} - 2);
     };
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
 
     try {
         if (format == "csv" && toStdout) {
@@ -280,9 +300,11 @@ int Generate(const Request& request)
             RunGeneration(generator, sink, ticks, progress);
         }
     } catch (...) {
+        g_progressShown = 0;
         bar.Finish();
         throw;
     }
+    g_progressShown = 0;
     bar.Finish();
     return 0;
 }
@@ -376,8 +398,6 @@ int main(int argc, char** argv)
         return Generate(request);
     } catch (const UsageError& e) {
         return ReportFailure(e.what(), BadOptions);
-    } catch (const InterruptedError& e) {
-        return ReportFailure(e.what(), Interrupted);
     } catch (const ListFileError& e) {
         return ReportFailure(e.File().string() + ": " + e.what(), Failed);
     } catch (const OutputError& e) {

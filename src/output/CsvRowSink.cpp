@@ -77,7 +77,7 @@ void CsvRowSink::OpenSheet()
 {
     m_out.resize(BufferSize);
     if (!m_stream)
-        m_file.emplace(m_name);
+        m_file.emplace(m_name, true);
 }
 
 void CsvRowSink::EndRecord()

@@ -20,8 +20,8 @@ class CsvRowSink final : public RowSink
 public:
     // Writes to out, standard output for the command line; name stands for it in messages.
     explicit CsvRowSink(std::ostream& out, std::filesystem::path name = "-");
-    // Writes beside target under a private name from OpenSheet on; ShowSheet renames the file onto target, and a
-    // run that does not get there leaves target as it was.
+    // Writes target as OutputFile does from OpenSheet on: a regular file is replaced only by ShowSheet, and a run
+    // that does not get there leaves target as it was; a device, a FIFO or a terminal takes the bytes as they come.
     explicit CsvRowSink(std::filesystem::path target);
     ~CsvRowSink() override;
 
@@ -53,7 +53,7 @@ private:
 
     std::ostream* m_stream = nullptr;
     std::filesystem::path m_name;
-    std::optional<StagedFile> m_file;
+    std::optional<OutputFile> m_file;
     std::vector<std::pair<std::string, ZeroFormat>> m_formats;
     std::string m_out; // bytes 0 … m_used are the output not yet written
     std::size_t m_used = 0;

@@ -1,8 +1,10 @@
 #pragma once
-// Files that reach their requested path only when complete: written under a private name beside the target,
-// renamed onto it at the end, removed when anything fails on the way.
+// Files that reach their requested path only when complete. A regular file (or a path where nothing is yet) is
+// written in a private folder beside it and renamed onto it at the end; anything else that exists there (a device,
+// a FIFO, a terminal, an open descriptor such as /dev/fd/3) takes the bytes straight through, as the user asked.
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,35 +23,55 @@ private:
     std::filesystem::path m_file;
 };
 
-// A new file beside target under a private name (".persons.csv.1.tmp"), created exclusively so that it never
-// clobbers anything. Commit renames it onto target, replacing what was there; otherwise the destructor removes it.
+// The output of one run on its way to target, checked when made: a folder, a folder that is missing or cannot be
+// written, or a name too long are refused here, before anything is generated. For a regular target a private folder
+// (only the owner may enter it, short unpredictable name) is made beside the file it stands for, a symbolic link
+// being followed so that the link stays and the file it names is replaced. A special target gets a private folder
+// (in the system's temporary folder) only when the output is not streamed, for a writer that needs a seekable file.
+// Whatever is staged goes when the object goes, and also by RemoveStagedOutput from a signal handler.
 // Every failure throws OutputError naming target.
-class StagedFile
+class OutputFile
 {
 public:
-    explicit StagedFile(std::filesystem::path target);
-    ~StagedFile();
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
+    OutputFile(std::filesystem::path target, bool streamed);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     const std::filesystem::path& Target() const { return m_target; }
-    const std::filesystem::path& TempPath() const { return m_temp; }
-    // Open for binary writing until Close; null after it.
-    std::FILE* Stream() const { return m_stream; }
-    // Writes all of data or throws.
+    // The private folder; empty when there is none.
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+    // A new empty file in the folder, created exclusively and readable by the owner only, for a writer that opens
+    // its output by name. name is short, so that a long target name still fits.
+    std::filesystem::path NewFile(const char* name) const;
+
+    // Why a file in the folder cannot grow past size bytes now (a full disk, a file size limit), as the system says
+    // it; empty when it can. For a writer whose temporary files fail without saying why.
+    std::string ProbeRoom(std::uint64_t size) const;
+
+    // Streamed output (constructed with streamed): the bytes go to a new owner-only file in the folder, or straight to a special target.
     void Write(const char* data, std::size_t size);
-    // Flushes and closes the stream; a full disk often shows only here.
-    void Close();
-    // Closes if still open and renames the file onto the target.
+    // Ends streamed output: closes the file, checking that every byte reached the disk, and puts it at target.
     void Commit();
-    // Forgets the file without removing it: it now belongs to someone else.
-    void Release();
 
 private:
-    [[noreturn]] void Fail(int error) const;
+    void Discard() noexcept;
 
     std::filesystem::path m_target;
-    std::filesystem::path m_temp;
-    std::FILE* m_stream = nullptr;
-    bool m_owned = true;
+    std::filesystem::path m_folder;
+    std::filesystem::path m_stream; // the streamed output's file in m_folder
+    int m_descriptor = -1;
+    int m_slot = -1; // where m_folder is registered for the signal handler
 };
+
+// Puts a finished file, built in an OutputFile's folder, at target: renamed onto a regular target (keeping the
+// permission bits of the file it replaces), copied into a special one. Throws OutputError naming target.
+void PlaceFile(const std::filesystem::path& file, const std::filesystem::path& target);
+
+// For a handler of SIGHUP, SIGINT or SIGTERM that then ends the process: removes every private folder that a live
+// OutputFile holds, with async-signal-safe calls only.
+void RemoveStagedOutput() noexcept;
+// Whether the last output has been put at its target: from then on an interruption has nothing left to undo, and the
+// run may as well finish.
+bool OutputPlaced() noexcept;

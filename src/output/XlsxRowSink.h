@@ -22,15 +22,16 @@ class WorkbookHandOff
 {
 public:
     virtual ~WorkbookHandOff() = default;
-    // Where the workbook is meant to end up: it is written in this path's folder under a private name first, and
-    // every failure names this path.
+    // Where the workbook is meant to end up: it is built in a private folder beside this path first (in the
+    // temporary folder when the path is a device, a FIFO or another special file), and every failure names it.
     virtual std::filesystem::path Destination() const = 0;
-    // The finished workbook lies at file, beside Destination(); from here on the file is the receiver's.
-    // Throws OutputError.
+    // The finished and checked workbook lies at file, in that private folder, which goes when the writer goes; the
+    // receiver moves the file out or copies it. Throws OutputError.
     virtual void TakeWorkbook(const std::filesystem::path& file) = 0;
 };
 
-// Puts the workbook at its destination by a rename, replacing a file that was there.
+// Puts the workbook at its destination as PlaceFile does: renamed onto a regular file (which keeps its permission
+// bits; a symbolic link stays and the file it names is replaced), copied into a special one.
 class MoveToPath final : public WorkbookHandOff
 {
 public:
@@ -45,8 +46,9 @@ private:
 // Integers become numbers and texts strings (code page 1250 turned into UTF-8, control characters as the format's
 // _xHHHH_ escapes, so that a cell holds the same text as its CSV field), except that a text of plain digits in
 // a cell with a number format becomes that number, as the birth number does in a spreadsheet. Rows are written in
-// order and memory stays flat however many there are. Every failure throws OutputError naming the destination;
-// a workbook that is not finished never reaches the hand-off and its file is removed.
+// order and memory stays flat however many there are. Every failure throws OutputError naming the destination,
+// with the system's reason where there is one; the destination is checked by OpenSheet, and a workbook that is not
+// finished, or that the library finished with a part cut short by a failed write, never reaches the hand-off.
 class XlsxRowSink final : public RowSink
 {
 public:
@@ -67,10 +69,13 @@ public:
 private:
     void Reach(int32_t row, int32_t column);
     void WriteRow();
+    void CheckSheetData(bool flush);
+    void CheckWorkbook(const std::filesystem::path& book);
 
     WorkbookHandOff& m_handOff;
     std::filesystem::path m_target;
-    std::optional<StagedFile> m_file;
+    std::optional<OutputFile> m_file;
+    std::filesystem::path m_book;
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     RowBuffer m_row{MaxRows, MaxColumns};

@@ -3,7 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -443,4 +454,260 @@ TEST(Cli, CheckListsNamesLinesAndFilesThatNeedMending)
                           "titul.csv: 2 entries\n"
                           "  looks like UTF-16; list files are read as code page 1250 (windows-1250)\n"
                           "  lines 1-2: holds a control character\n");
+}
+
+namespace {
+// The first lines of the workbook reader's view of a file: its sheets and their rows, or why it cannot read it.
+std::string DumpRows(const std::filesystem::path& workbook)
+{
+    const auto dump = RunCommand(GD_PYTHON " " GD_DUMP_XLSX " '" + workbook.string() + "' 2>&1 | head -n 2");
+    return dump.Out;
+}
+} // namespace
+
+TEST(Cli, SpecialDestinationsTakeTheBytesStraightThrough)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script; // bash, in the working folder; $RUN is the program with its options, $GOT a file elsewhere
+        std::vector<std::string> left; // what the working folder holds afterwards
+    };
+    const Case cases[] = {
+        // A link of the test's own stands for /dev/stdout, which a faulty writer would replace for the whole machine.
+        {"standard output by name", "ln -s /proc/self/fd/1 stdout && $RUN -o stdout > \"$GOT\"", {"stdout"}},
+        // A FIFO replaced by a file would leave its reader waiting: it is stopped then.
+        {"FIFO with a reader",
+         "mkfifo fifo && { cat fifo > \"$GOT\" & } && $RUN -o fifo; s=$?; [ -p fifo ] || kill $!; wait; exit $s",
+         {"fifo"}},
+        {"process substitution", "$RUN -o >(cat > \"$GOT\") && wait $!", {}},
+    };
+    Cli cli;
+    const auto reference = cli.Run("--count 3 --seed 5 -o -");
+    ASSERT_EQ(reference.Status, 0) << reference.Err;
+    for (const char* format : {"csv", "xlsx"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << format << ", " << c.name);
+            TempFolder work;
+            TempFolder elsewhere;
+            const auto got = elsewhere / ("got." + std::string(format));
+            // Split by bash into words: the paths hold no blanks.
+            const std::string run = GD_CLI " --count 3 --seed 5 --format " + std::string(format) + " --lists " +
+                                    cli.ListsFolder().string();
+            const auto result = RunCommand("cd '" + work.Path().string() + "' && RUN=\"" + run + "\" GOT='" +
+                                           got.string() + "' bash -c '" + c.script + "' 2>&1");
+            ASSERT_EQ(result.Status, 0) << result.Out;
+            if (std::string_view(format) == "csv")
+                EXPECT_EQ(ReadBytes(got), reference.Out);
+            else
+                EXPECT_EQ(DumpRows(got), "sheets List1\nrows 4\n");
+            EXPECT_EQ(work.Names(), c.left);
+        }
+        // A node of the test's own, the same device as /dev/null; only root may make one.
+        const auto null = cli.Work() / "null";
+        if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            continue;
+        SCOPED_TRACE(testing::Message() << format << ", a device that takes everything");
+        const auto run = cli.Run("--count 3 --format " + std::string(format) + " -o null");
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(std::filesystem::symlink_status(null).type(), std::filesystem::file_type::character);
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"null"});
+        std::filesystem::remove(null);
+    }
+}
+
+TEST(Cli, FullDiskEndsTheRunWithTheSystemsReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::string arguments;
+        std::string limit; // bytes a file may hold; empty: none
+        std::string target;
+        std::string message;
+    };
+    Cli cli;
+    // The sheet assembled at packing is a little larger than anything written before it: one byte short of it
+    // cuts its end tag, where the library does not look.
+    const auto measured = cli.Run("--count 2000 --seed 3 -o measured.xlsx");
+    ASSERT_EQ(measured.Status, 0) << measured.Err;
+    const auto sheet = RunCommand(GD_PYTHON " -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).getinfo("
+                                  "\"xl/worksheets/sheet1.xml\").file_size - 1)' '" +
+                                  (cli.Work() / "measured.xlsx").string() + "'");
+    std::filesystem::remove(cli.Work() / "measured.xlsx");
+    ASSERT_EQ(sheet.Status, 0);
+    const Case cases[] = {
+        {"xlsx while generating", "--count 20000 -o persons.xlsx", "262144", "persons.xlsx", "File too large"},
+        {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", Lines(sheet.Out)[0], "persons.xlsx",
+         "File too large"},
+        {"csv", "--count 20000 -o persons.csv", "65536", "persons.csv", "File too large"},
+        {"xlsx into a full device", "--count 3 --format xlsx -o full", "", "full", "No space left on device"},
+        {"csv into a full device", "--count 3 --format csv -o full", "", "full", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A node of the test's own, the same device as /dev/full; only root may make one.
+        const bool device = c.target == "full";
+        if (device && mknod((cli.Work() / c.target).c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            continue;
+        if (!device)
+            WriteBytes(cli.Work() / c.target, "old");
+        // SIGXFSZ ignored, as the shell leaves it for the program, makes a write past the limit fail with EFBIG.
+        const auto limited = c.limit.empty() ? std::string() : "trap \"\" XFSZ; prlimit --fsize=" + c.limit + " ";
+        const auto result =
+            RunCommand("cd '" + cli.Work().Path().string() + "' && " + limited + "'" GD_CLI "' " + c.arguments +
+                       " --lists '" + cli.ListsFolder().string() + "' 2>&1");
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, "generace-cli: " + c.target + ": " + c.message + "\n");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{c.target});
+        if (device)
+            EXPECT_EQ(std::filesystem::symlink_status(cli.Work() / c.target).type(),
+                      std::filesystem::file_type::character);
+        else
+            EXPECT_EQ(ReadBytes(cli.Work() / c.target), "old");
+        std::filesystem::remove(cli.Work() / c.target);
+    }
+}
+
+TEST(Cli, UnusableDestinationIsRefusedBeforeTheFirstPerson)
+{
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"-o folder.xlsx", "folder.xlsx: Is a directory"},
+        {"--format csv -o .", ".: Is a directory"},
+        {"-o " + std::string(252, 'a') + ".csv", std::string(252, 'a') + ".csv: File name too long"},
+        {"-o /proc/persons.csv", "/proc/persons.csv: No such file or directory"},
+    };
+    Cli cli;
+    std::filesystem::create_directory(cli.Work() / "folder.xlsx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // On a terminal the progress line would show any person made before the refusal.
+        const auto result =
+            RunCommand("cd '" + cli.Work().Path().string() + "' && script -qec \"'" GD_CLI "' --count 3 " +
+                       c.arguments + " --lists '" + cli.ListsFolder().string() + "'\" /dev/null");
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, "generace-cli: " + c.message + "\r\n");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{"folder.xlsx"});
+    }
+}
+
+namespace {
+// generace-cli started in the background, so that a signal can reach it at a chosen moment of its run.
+class Background
+{
+public:
+    Background(const Cli& cli, const std::string& arguments, const std::filesystem::path& err)
+    {
+        const std::string command = "exec '" GD_CLI "' " + arguments + " --lists '" + cli.ListsFolder().string() +
+                                    "' 2>'" + err.string() + "'";
+        const std::string folder = cli.Work().Path().string();
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (chdir(folder.c_str()) == 0)
+                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    }
+    ~Background()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+        if (m_pidfd >= 0)
+            close(m_pidfd);
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // Waits for an inotify event that done accepts; false when the program ends first.
+    bool AwaitEvent(int inotify, const std::function<bool(const inotify_event&)>& done) const
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            pollfd waits[] = {{inotify, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0)
+                return false;
+            if (waits[0].revents & POLLIN) {
+                const ssize_t size = read(inotify, events, sizeof events);
+                for (ssize_t at = 0; at < size;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (done(*event))
+                        return true;
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            } else if (waits[1].revents & POLLIN) {
+                return false;
+            }
+        }
+    }
+    void Signal(int signal) const { kill(m_pid, signal); }
+    // The exit status; -1 when the program did not exit by itself.
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+};
+} // namespace
+
+TEST(Cli, InterruptionEndsTheRunAndLeavesTheTargetAsItWas)
+{
+    struct Case
+    {
+        int signal;
+        const char* arguments;
+        bool packing; // wait until the workbook is being packed, else until the output is open
+    };
+    const Case cases[] = {
+        {SIGINT, "--count 1048575 -o persons.xlsx", false},
+        {SIGTERM, "--count 2000000000 -o persons.csv", false},
+        {SIGHUP, "--count 2000000000 -o persons.csv", false},
+        // Packing a workbook of this size takes a second or more; the signal follows the first write of it at once.
+        {SIGINT, "--count 60000 -o persons.xlsx", true},
+        {SIGHUP, "--count 60000 -o persons.xlsx", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << strsignal(c.signal) << ", " << c.arguments
+                                        << (c.packing ? ", packing" : ", generating"));
+        Cli cli;
+        const std::string target = std::string(c.arguments).substr(std::string(c.arguments).rfind(' ') + 1);
+        WriteBytes(cli.Work() / target, "old");
+        const int inotify = inotify_init1(IN_CLOEXEC);
+        std::map<int, std::filesystem::path> watched = {
+            {inotify_add_watch(inotify, cli.Work().Path().c_str(), IN_CREATE | IN_MODIFY), cli.Work().Path()}};
+        const auto err = cli.ListsFolder().parent_path() / "stderr.txt";
+        Background run(cli, c.arguments, err);
+        // The output is open when its first file or folder appears. The workbook's file gets its first bytes only
+        // when the workbook is packed: the first file, beside the target or in a folder made there, that a write
+        // leaves non-empty is that one.
+        ASSERT_TRUE(run.AwaitEvent(inotify, [&](const inotify_event& event) {
+            if (!c.packing)
+                return (event.mask & IN_CREATE) != 0;
+            const auto path = watched[event.wd] / (event.len > 0 ? event.name : "");
+            if ((event.mask & IN_CREATE) && (event.mask & IN_ISDIR))
+                watched[inotify_add_watch(inotify, path.c_str(), IN_MODIFY)] = path;
+            std::error_code missing;
+            return (event.mask & IN_MODIFY) && event.len > 0 && std::filesystem::file_size(path, missing) > 0 &&
+                   !missing;
+        })) << ReadBytes(err);
+        run.Signal(c.signal);
+        EXPECT_EQ(run.Wait(), 128 + c.signal);
+        close(inotify);
+        EXPECT_EQ(ReadBytes(err), "generace-cli: Interrupted\n");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{target});
+        EXPECT_TRUE(ReadBytes(cli.Work() / target) == "old") << "the target was replaced";
+    }
 }

@@ -233,8 +233,9 @@ TEST(CsvRowSink, ReachesTheTargetOnlyWhenFinished)
     TempFolder folder;
     const auto target = folder / "persons.csv";
     WriteBytes(target, "old");
-    // A leftover of a killed run holds the first private name; it must be stepped over, not overwritten.
+    // Leftovers of other programs' runs, with the names they might pick, are neither used nor removed.
     WriteBytes(folder / ".persons.csv.1.tmp", "stale");
+    std::filesystem::create_directory(folder / ".gd-000000");
     {
         CsvRowSink sink(target);
         sink.OpenSheet();
@@ -245,7 +246,7 @@ TEST(CsvRowSink, ReachesTheTargetOnlyWhenFinished)
     }
     EXPECT_EQ(ReadBytes(target), "new\r\n1\r\n");
     EXPECT_EQ(ReadBytes(folder / ".persons.csv.1.tmp"), "stale");
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".persons.csv.1.tmp", "persons.csv"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{".gd-000000", ".persons.csv.1.tmp", "persons.csv"}));
 }
 
 TEST(CsvRowSink, UnfinishedRunLeavesNothingBehind)
@@ -315,7 +316,7 @@ TEST(CsvRowSink, FailedStreamIsAnError)
 
 namespace {
 // Run in a child: a file size limit stands in for a full disk, as writes past it fail with EFBIG.
-[[noreturn]] void WriteUntilFull(const TempFolder& folder, const std::filesystem::path& target)
+[[noreturn]] void WriteUntilFull(const TempFolder& folder, const std::filesystem::path& target, int32_t rows)
 {
     rlimit limit{64 * 1024, 64 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -323,22 +324,34 @@ namespace {
     try {
         CsvRowSink sink(target);
         sink.OpenSheet();
-        for (int32_t row = 1; row <= 200000; ++row)
+        for (int32_t row = 1; row <= rows; ++row)
             sink.PutCell(row, 1, "abcdefghij");
         sink.ShowSheet();
         std::fputs("no error", stderr);
     } catch (const OutputError& e) {
-        std::fprintf(stderr, "%s: %s; %zu files", e.File().c_str(), e.what(), folder.Names().size());
+        std::fprintf(stderr, "%s: %s; %zu files; %s", e.File().c_str(), e.what(), folder.Names().size(),
+                     ReadBytes(target).c_str());
     }
     std::_Exit(0);
 }
 } // namespace
 
-TEST(CsvRowSinkDeathTest, FullDiskIsAnErrorAndLeavesNothing)
+TEST(CsvRowSinkDeathTest, FullDiskIsAnErrorAndLeavesTheTargetAsItWas)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    TempFolder folder;
-    const auto target = folder / "persons.csv";
-    EXPECT_EXIT(WriteUntilFull(folder, target), testing::ExitedWithCode(0), "persons.csv: File too large; 0 files");
-    EXPECT_TRUE(folder.Names().empty());
+    struct Case
+    {
+        const char* name;
+        int32_t rows;
+    };
+    // The writer holds up to a megabyte before it writes: a smaller output meets the full disk only at the end.
+    const Case cases[] = {{"while writing", 200000}, {"at the last write", 10000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto target = folder / "persons.csv";
+        WriteBytes(target, "old");
+        EXPECT_EXIT(WriteUntilFull(folder, target, c.rows), testing::ExitedWithCode(0),
+                    "persons.csv: File too large; 1 files; old$");
+    }
 }

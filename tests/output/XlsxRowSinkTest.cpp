@@ -39,7 +39,9 @@ public:
     void TakeWorkbook(const std::filesystem::path& file) override
     {
         ++Calls;
-        EXPECT_EQ(file.parent_path(), Destination().parent_path());
+        // In a private folder beside the destination, from which a rename reaches it.
+        EXPECT_EQ(file.parent_path().parent_path(), Destination().parent_path());
+        EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions(), std::filesystem::perms::owner_all);
         EXPECT_TRUE(std::filesystem::is_regular_file(file));
         EXPECT_FALSE(std::filesystem::exists(Destination()));
         if (Refuse)
@@ -203,9 +205,10 @@ TEST(XlsxRowSink, UnusableFolderIsReportedWithTheDestination)
 }
 
 namespace {
-// Run in a child: a file size limit stands in for a full disk. The rows' temporary file is the largest file written,
-// so it is the one that fails.
-[[noreturn]] void WriteUntilFull(const TempFolder& folder, const std::filesystem::path& target, rlim_t size)
+// Run in a child: a file size limit stands in for a full disk, as writes past it fail with EFBIG. Reports what the
+// sink said and what the folder then holds.
+[[noreturn]] void WriteUntilFull(const TempFolder& folder, const std::filesystem::path& target, int32_t rows,
+                                 rlim_t size)
 {
     rlimit limit{size, size};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -214,27 +217,66 @@ namespace {
         MoveToPath handOff(target);
         XlsxRowSink sink(handOff);
         sink.OpenSheet();
-        for (int32_t row = 1; row <= 100000; ++row) {
+        for (int32_t row = 1; row <= rows; ++row) {
             sink.PutCell(row, 1, row);
             sink.PutCell(row, 2, "abcdefghij");
         }
         sink.ShowSheet();
         std::fputs("no error", stderr);
     } catch (const OutputError& e) {
-        std::fprintf(stderr, "%s: %s; %zu files", e.File().c_str(), e.what(), folder.Names().size());
+        std::fprintf(stderr, "%s: %s; %zu files; %s", e.File().c_str(), e.what(), folder.Names().size(),
+                     ReadBytes(target).c_str());
     }
     std::_Exit(0);
 }
+
+// The unpacked size of one part of a workbook, as a reader independent of the writer finds it.
+rlim_t PartSize(const std::filesystem::path& workbook, const std::string& part)
+{
+    const auto result = RunCommand(std::string(GD_PYTHON) + " -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1])"
+                                   ".getinfo(sys.argv[2]).file_size)' '" + workbook.string() + "' '" + part + "'");
+    return static_cast<rlim_t>(std::stoull(result.Out));
+}
 } // namespace
 
-TEST(XlsxRowSinkDeathTest, FullDiskIsAnErrorAndLeavesNothing)
+TEST(XlsxRowSinkDeathTest, FullDiskIsAnErrorInEveryPhaseAndLeavesTheTargetAsItWas)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    TempFolder folder;
-    const auto target = folder / "persons.xlsx";
-    EXPECT_EXIT(WriteUntilFull(folder, target, 64 * 1024), testing::ExitedWithCode(0),
-                "persons.xlsx: Cannot write the temporary data of the workbook; 0 files");
-    EXPECT_TRUE(folder.Names().empty());
+    // The limit's place in each phase comes from a workbook written without one.
+    TempFolder measured;
+    {
+        MoveToPath handOff(measured / "full.xlsx");
+        XlsxRowSink sink(handOff);
+        sink.OpenSheet();
+        for (int32_t row = 1; row <= 2000; ++row) {
+            sink.PutCell(row, 1, row);
+            sink.PutCell(row, 2, "abcdefghij");
+        }
+        sink.ShowSheet();
+    }
+    const rlim_t sheetSize = PartSize(measured / "full.xlsx", "xl/worksheets/sheet1.xml");
+    struct Case
+    {
+        const char* name;
+        int32_t rows;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"rows waiting for the packing", 100000, 64 * 1024},
+        // The library assembles the sheet from the rows in a temporary file it does not check: the last byte
+        // of its end tag is lost.
+        {"sheet being assembled", 2000, sheetSize - 1},
+        // The theme is the largest of the fixed parts, larger than a whole package of an empty sheet.
+        {"fixed part being assembled", 0, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto target = folder / "persons.xlsx";
+        WriteBytes(target, "old");
+        EXPECT_EXIT(WriteUntilFull(folder, target, c.rows, c.limit), testing::ExitedWithCode(0),
+                    "persons.xlsx: File too large; 1 files; old$");
+    }
 }
 
 TEST(XlsxRowSink, FolderGoneBeforeTheEndIsAnError)
