@@ -289,8 +289,16 @@ int Generate(const Request& request)
 
     try {
         if (format == "csv" && toStdout) {
-            CsvRowSink sink(std::cout, "-");
-            RunGeneration(generator, sink, ticks, progress);
+            CheckedOutput out(STDOUT_FILENO, "standard output");
+            CsvRowSink sink(out, "standard output");
+            try {
+                RunGeneration(generator, sink, ticks, progress);
+            } catch (const OutputError&) {
+                // The sink sees only that the stream failed; the descriptor kept the system's reason.
+                out.Finish();
+                throw;
+            }
+            out.Finish();
         } else if (format == "csv") {
             CsvRowSink sink{std::filesystem::path(request.Output)};
             RunGeneration(generator, sink, ticks, progress);

@@ -370,8 +370,9 @@ TEST(Cli, AFailedWriteOnStandardOutputFailsTheCommand)
         {check + " >&-", "standard output: Bad file descriptor"},
         {check + " --dump >&-", "standard output: Bad file descriptor"},
         {"--help >/dev/full", "standard output: No space left on device"},
-        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >/dev/full", ""},
-        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >&-", ""},
+        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >/dev/full",
+         "standard output: No space left on device"},
+        {"--count 3 -o - --lists '" + cli.ListsFolder().string() + "' >&-", "standard output: Bad file descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
