@@ -9,14 +9,17 @@
 //   create   app1                                      a new application (numbered per process)
 //   call     app1  Visible  put  BOOL false            a call: object, member, flags, arguments in the member's
 //   call     app1  Workbooks  get  I4 1  => app1/book1 order (a put's value last; "&" marks by reference), then
-//   call     …  !! 8002000B                            "=> object" when a result was asked for, or "!! status"
+//   call     app1  Visible  get  => BOOL true          "=> object" or "=> value" when a result was asked for,
+//   call     …  !! 8002000B                            or "!! status" when the call was refused
 //   visible  app1  false                               what a call did: the visible flag,
 //   cell     app1/book1/sheet1  2  13  I4  11000       a cell's value with its type (I4, BSTR, …),
 //   format   app1/book1/sheet1  2  13  000" "00        a cell's number format
 //   fault    app1  Foo  unknown name                   a name nobody knows
 //   quit     app1                                      the last reference to anything of app1 was released
 
+// windows.h first: the COM headers after it rely on its definitions.
 #include <windows.h>
+
 #include <oaidl.h>
 #include <objbase.h>
 #include <olectl.h>
@@ -51,8 +54,8 @@ std::string Utf8(std::wstring_view text)
 {
     if (text.empty())
         return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;
@@ -64,10 +67,18 @@ std::string Escaped(std::wstring_view text)
     std::string out;
     for (char c : Utf8(text)) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char hex[8];
@@ -108,11 +119,11 @@ std::wstring RecordPath()
 // The state of one application: what the record needs to name objects and what gets give back.
 struct Instance
 {
-    std::string Name;       // "app1"
-    std::wstring Record;    // the record file
-    bool Visible = false;   // Excel started by automation starts hidden
+    std::string Name;     // "app1"
+    std::wstring Record;  // the record file
+    bool Visible = false; // Excel started by automation starts hidden
     bool DisplayAlerts = true;
-    std::vector<int> SheetsPerBook;  // the workbooks in the order they were added
+    std::vector<int> SheetsPerBook; // the workbooks in the order they were added
 
     // Appends lines to the record; a record that cannot be written fails the call rather than losing it.
     HRESULT Write(const std::string& lines) const
@@ -201,13 +212,20 @@ std::string FlagsText(WORD flags)
 std::string TypeName(VARTYPE type)
 {
     switch (type) {
-    case VT_EMPTY: return "EMPTY";
-    case VT_BOOL: return "BOOL";
-    case VT_I2: return "I2";
-    case VT_I4: return "I4";
-    case VT_R8: return "R8";
-    case VT_BSTR: return "BSTR";
-    case VT_DISPATCH: return "DISPATCH";
+    case VT_EMPTY:
+        return "EMPTY";
+    case VT_BOOL:
+        return "BOOL";
+    case VT_I2:
+        return "I2";
+    case VT_I4:
+        return "I4";
+    case VT_R8:
+        return "R8";
+    case VT_BSTR:
+        return "BSTR";
+    case VT_DISPATCH:
+        return "DISPATCH";
     }
     return "VT" + std::to_string(type);
 }
@@ -221,9 +239,14 @@ std::string ValueText(const VARIANT& v)
         return "?";
     std::string text;
     switch (value.vt) {
-    case VT_BOOL: text = value.boolVal == VARIANT_TRUE ? "true" : value.boolVal == VARIANT_FALSE ? "false" : "odd"; break;
-    case VT_BSTR: text = Escaped(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal))); break;
-    case VT_EMPTY: break;
+    case VT_BOOL:
+        text = value.boolVal == VARIANT_TRUE ? "true" : value.boolVal == VARIANT_FALSE ? "false" : "odd";
+        break;
+    case VT_BSTR:
+        text = Escaped(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal)));
+        break;
+    case VT_EMPTY:
+        break;
     default:
         if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR)))
             text = Escaped(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal)));
@@ -312,9 +335,9 @@ HRESULT ReadArguments(const DISPPARAMS& params, bool put, Arguments& out)
 struct Outcome
 {
     HRESULT Status = S_OK;
-    IDispatch* Object = nullptr;  // one reference, handed to the caller's result
+    IDispatch* Object = nullptr; // one reference, handed to the caller's result
     std::string ObjectName;
-    VARIANT Value{};              // a get's plain value, when no object
+    VARIANT Value{}; // a get's plain value, when no object
     std::string Effects;
 };
 
@@ -418,6 +441,8 @@ public:
             line += "\t!! " + HexStatus(outcome.Status);
         else if (result && outcome.Object)
             line += "\t=> " + outcome.ObjectName;
+        else if (result && outcome.Value.vt != VT_EMPTY)
+            line += "\t=> " + ArgumentText(outcome.Value);
         if (HRESULT written = m_instance->Write(line + "\n" + (outcome.Status == S_OK ? outcome.Effects : ""));
             FAILED(written) && outcome.Status == S_OK) {
             outcome.Status = written;
@@ -535,7 +560,7 @@ private:
             if (!count(0))
                 return out;
             if (!put)
-                return Failed(DISP_E_MEMBERNOTFOUND);  // the writer never reads a format back
+                return Failed(DISP_E_MEMBERNOTFOUND); // the writer never reads a format back
             if ((args.PutValue->vt & ~VT_BYREF) != VT_BSTR) {
                 out.Status = DISP_E_TYPEMISMATCH;
                 badArgument = args.PutIndex;
@@ -575,7 +600,7 @@ private:
     std::shared_ptr<Instance> m_instance;
     const Kind m_kind;
     const std::string m_name;
-    const int m_book;  // counted from 1; 0 for objects above the workbooks
+    const int m_book; // counted from 1; 0 for objects above the workbooks
     const LONG m_row;
     const LONG m_column;
 };

@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -304,7 +304,7 @@ struct RefusedCase
     const char* name;
     const wchar_t* member;
     WORD flags;
-    std::vector<VARIANT> args;  // in the member's order; a put's value last, passed without its name
+    std::vector<VARIANT> args; // in the member's order; a put's value last, passed without its name
     HRESULT status;
 };
 
