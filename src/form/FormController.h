@@ -70,6 +70,7 @@ private:
     template <typename Action>
     void Guarded(Action&& action);
     void TakeSetting(const FormControl& field, std::string_view text);
+    void BoundField(const FormControl& field);
 
     FormView& m_view;
     Generator m_core;

@@ -71,7 +71,7 @@ inline constexpr auto People = cp1250::Literal<"Lidi">();
 
 // Every control, top to bottom as it lies on the page. A check box's caption is its output column's; a spin
 // field shows its setting's default; Label9 shows the women's share of that default (ControlCaption).
-inline constexpr std::array<FormControl, 51> FormControls = {{
+inline constexpr std::array<FormControl, 52> FormControls = {{
     {"TN1", ControlKind::Notebook, ControlParent::Window, {0, 0, 481, 497}, 0, "", ""},
     {"Lidi", ControlKind::Page, ControlParent::Notebook, {PageLeft, PageTop, 473, 469}, NoTab, form_text::People, ""},
     {"CB1", ControlKind::CheckBox, ControlParent::Page, {5, 4, 97, 17}, 0, "", ""},
