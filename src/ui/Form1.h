@@ -1,9 +1,7 @@
 #pragma once
-// The main window: ticks, numbers and "Spusť"; everything it generates comes from the core's Generator.
+// The main window in Qt: native controls made from the window's table, their events handed to the controller.
 
-#include "generator/Generator.h"
-#include "output/OutputColumns.h"
-#include "output/RowSink.h"
+#include "form/FormController.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/RxSpinEdit.h"
 #include "ui/WorkbookOpener.h"
@@ -12,8 +10,8 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
-#include <memory>
+#include <string>
+#include <string_view>
 
 class QCheckBox;
 class QLabel;
@@ -21,18 +19,16 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-// Makes the row receiver of one run; the window's own makes a workbook and hands it to the opener.
-using SinkFactory = std::function<std::unique_ptr<RowSink>()>;
-
 // Builds every control, then runs FormCreate: seed, settings from the spin fields, the list files from the
-// working folder. A failure there goes to errors and the window opens with what was loaded.
-class TForm1 : public QWidget
+// working folder. A failure there goes to errors and the window opens with what was loaded. Without makeSink a run
+// writes a workbook and hands it to the opener.
+class TForm1 : public QWidget, private FormView
 {
     Q_OBJECT
 public:
     TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink = {}, QWidget* parent = nullptr);
 
-    Generator& Core() { return m_core; }
+    Generator& Core() { return m_logic.Core(); }
     // How long a run may keep the window system waiting for an answer; zero answers it at every person.
     void SetAnswerInterval(std::chrono::milliseconds interval) { m_answerEvery = interval; }
 
@@ -67,20 +63,23 @@ public slots:
 private:
     void BuildControls();
     void SetTabOrder();
-    // The change of one spin field: a non-empty text sets the field's setting.
-    void TakeSetting(const TRxSpinEdit& field);
-    ColumnTicks ReadTicks() const;
-    // Runs one handler's work; whatever it throws goes to the error display.
-    template <typename Action> void Guarded(Action&& action);
+    QWidget* ParentOf(const FormControl& control);
+    QWidget* Native(const FormControl& control) const { return m_native[FormControlIndex(control)]; }
+    template <typename Control> Control* Native(std::string_view name) const;
+    void SpinChange(const TRxSpinEdit& field);
 
-    Generator m_core;
+    // FormView
+    std::string SpinText(const FormControl& field) const override;
+    void SetText(const FormControl& control, std::string_view text) override;
+    bool Ticked(const FormControl& checkBox) const override;
+    void ShowError(std::string_view message) override;
+
+    FormController m_logic;
     ErrorDisplay& m_errors;
     WorkbookOpener& m_opener;
     SinkFactory m_makeSink;
     // Well within a window manager's patience, and short enough that an uncovered window is painted at once.
     std::chrono::milliseconds m_answerEvery{30};
-    // Each spin field beside the setting it feeds, in the snapshot's order.
-    std::array<std::pair<TRxSpinEdit*, const SettingField*>, SettingFields.size()> m_settingFields{};
-    // The check box of each output column, in catalogue order.
-    std::array<QCheckBox*, ColumnCount> m_columnBoxes{};
+    // The native control of each row of FormControls.
+    std::array<QWidget*, FormControls.size()> m_native{};
 };

@@ -35,16 +35,6 @@ bool IsUserAction(const QEvent& event)
 }
 } // namespace
 
-int BarLength(int32_t minimum, int32_t maximum, int32_t value, int groove)
-{
-    // At the minimum the styles draw no filled part; one step above it they draw its edge, zero pixels long.
-    if (maximum <= minimum || value <= minimum)
-        return NothingDrawn;
-    if (value >= maximum)
-        return groove;
-    return static_cast<int>((int64_t{value} - minimum) * groove / (int64_t{maximum} - minimum));
-}
-
 RunProgress::RunProgress(QProgressBar& bar, std::chrono::milliseconds answerEvery)
     : m_bar(bar), m_answerEvery(answerEvery)
 {
@@ -75,8 +65,7 @@ void RunProgress::SetRange(int32_t minimum, int32_t maximum, int32_t position)
     m_bar.setValue(position);
     // The window has a fixed size, so the groove keeps its length for the whole run.
     m_contents = Contents();
-    m_groove = m_bar.orientation() == Qt::Horizontal ? m_contents.width() : m_contents.height();
-    m_drawnLength = NotPainted;
+    m_drawn.Start(m_bar.orientation() == Qt::Horizontal ? m_contents.width() : m_contents.height());
     RepaintWhenChanged();
 }
 
@@ -90,22 +79,21 @@ void RunProgress::SetPosition(int32_t position)
 
 void RunProgress::RepaintWhenChanged()
 {
-    const int length = BarLength(m_bar.minimum(), m_bar.maximum(), m_bar.value(), m_groove);
-    if (length == m_drawnLength)
+    const auto change = m_drawn.Move(m_bar.minimum(), m_bar.maximum(), m_bar.value());
+    if (!change)
         return;
     // The run holds the window's thread: an update() would be painted only after it. Where the filled part grows
     // from the left, only the pixels around its end change, and repainting those alone keeps the cost of the
     // bar's few hundred repaints small beside the run's.
     const bool fromTheLeft = m_bar.orientation() == Qt::Horizontal && !m_bar.invertedAppearance() &&
                              m_bar.layoutDirection() == Qt::LeftToRight;
-    if (fromTheLeft && m_drawnLength >= 0 && length >= 0) {
-        const int from = m_contents.left() + std::min(length, m_drawnLength) - EdgeWidth;
-        const int to = m_contents.left() + std::max(length, m_drawnLength) + EdgeWidth;
+    if (fromTheLeft && change->From >= 0 && change->To >= 0) {
+        const int from = m_contents.left() + std::min(change->From, change->To) - EdgeWidth;
+        const int to = m_contents.left() + std::max(change->From, change->To) + EdgeWidth;
         m_bar.repaint(QRect(QPoint(from, 0), QPoint(to, m_bar.height() - 1)));
     } else {
         m_bar.repaint();
     }
-    m_drawnLength = length;
 }
 
 void RunProgress::AnswerWindowSystem()

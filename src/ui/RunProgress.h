@@ -2,6 +2,7 @@
 // The window's side of a run that holds its thread: the bar, repainted at once but only when its picture changes,
 // and the window system answered every few tens of milliseconds while the user's input waits for the run's end.
 
+#include "form/DrawnBar.h"
 #include "generator/Run.h"
 
 #include <QElapsedTimer>
@@ -17,11 +18,6 @@
 
 class QEvent;
 class QProgressBar;
-
-// The length in pixels of the filled part of a bar whose groove is groove pixels long, as the styles draw it:
-// the share of the range below value, rounded down; NothingDrawn at or below the minimum and for an empty range.
-inline constexpr int NothingDrawn = -1;
-int BarLength(int32_t minimum, int32_t maximum, int32_t value, int groove);
 
 // Lives for one run. Every position is set on the bar; the bar is repainted when the length it draws changes
 // (a range of 65,531 positions moves a bar of a few hundred pixels only that many times). At most every
@@ -59,8 +55,6 @@ private:
     // style we know of.
     static constexpr int EdgeWidth = 8;
     QRect m_contents;
-    int m_groove = 0;
-    static constexpr int NotPainted = -2;
-    int m_drawnLength = NotPainted;
+    DrawnBar m_drawn;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_heldInput;
 };

@@ -1,15 +1,29 @@
 #include "ui/RxSpinEdit.h"
 
+#include "form/SpinField.h"
+
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
+#include <QValidator>
 
 #include <algorithm>
 
 namespace {
 constexpr int ButtonWidth = 13;
-// Nine digits always fit a 32-bit integer, so no text the user can type overflows the value.
-constexpr int MaxDigits = 9;
+
+// Lets into the field only what IsSpinText allows, so the text is always a whole number or the start of one.
+class SpinTextValidator final : public QValidator
+{
+public:
+    SpinTextValidator(int32_t minimum, QObject* parent) : QValidator(parent), m_minimum(minimum) {}
+    State validate(QString& input, int&) const override
+    {
+        return IsSpinText(input.toStdString(), m_minimum) ? Acceptable : Invalid;
+    }
+
+private:
+    int32_t m_minimum;
+};
 
 QToolButton* MakeButton(Qt::ArrowType arrow, QWidget* parent)
 {
@@ -26,10 +40,7 @@ TRxSpinEdit::TRxSpinEdit(int32_t minimum, int32_t maximum, int32_t increment, in
     : QLineEdit(parent), m_minimum(minimum), m_maximum(maximum), m_increment(increment),
       m_up(MakeButton(Qt::UpArrow, this)), m_down(MakeButton(Qt::DownArrow, this))
 {
-    // A minus sign only where a negative value can stand; digits only, so the text is always a whole number.
-    const QString sign = minimum < 0 ? QStringLiteral("-?") : QString();
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("%1[0-9]{0,%2}").arg(sign).arg(MaxDigits)), this));
+    setValidator(new SpinTextValidator(minimum, this));
     setTextMargins(0, 0, ButtonWidth, 0);
     SetValue(value);
     connect(this, &QLineEdit::textChanged, this, &TRxSpinEdit::Change);
@@ -39,9 +50,7 @@ TRxSpinEdit::TRxSpinEdit(int32_t minimum, int32_t maximum, int32_t increment, in
 
 int32_t TRxSpinEdit::Value() const
 {
-    bool ok = false;
-    const int32_t value = text().toInt(&ok);
-    return ok ? value : 0;
+    return SpinValue(text().toStdString());
 }
 
 void TRxSpinEdit::SetValue(int64_t value)
@@ -51,14 +60,13 @@ void TRxSpinEdit::SetValue(int64_t value)
 
 void TRxSpinEdit::ClampToBounds()
 {
-    const QString bounded = QString::number(std::clamp(Value(), m_minimum, m_maximum));
-    if (text() != bounded)
-        setText(bounded);
+    if (const auto bounded = BoundedSpinText(text().toStdString(), m_minimum, m_maximum))
+        setText(QString::fromStdString(*bounded));
 }
 
 void TRxSpinEdit::StepBy(int steps)
 {
-    SetValue(int64_t{Value()} + int64_t{steps} * m_increment);
+    setText(QString::fromStdString(SteppedSpinText(text().toStdString(), steps, m_minimum, m_maximum, m_increment)));
 }
 
 void TRxSpinEdit::keyPressEvent(QKeyEvent* event)

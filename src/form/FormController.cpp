@@ -1,0 +1,88 @@
+#include "form/FormController.h"
+
+#include "form/SpinField.h"
+#include "generator/Random.h"
+#include "output/OutputFile.h"
+
+FormController::FormController(FormView& view) : m_view(view) {}
+
+template <typename Action> void FormController::Guarded(Action&& action)
+{
+    try {
+        action();
+    } catch (const OutputError& e) {
+        // A workbook that cannot be written is about a file the user never named: say which one.
+        m_view.ShowError(e.File().string() + ": " + e.what());
+    } catch (const std::exception& e) {
+        m_view.ShowError(e.what());
+    } catch (...) {
+        m_view.ShowError("Unknown error");
+    }
+}
+
+void FormController::FormCreate()
+{
+    // Seed, snapshot, lists: a list file that fails must not cost the settings taken before it.
+    Guarded([this] {
+        m_core.Seed(ClockSeed());
+        for (const auto& setting : SettingFields)
+            m_core.Settings.*setting.Setting = SpinValue(m_view.SpinText(FormControlNamed(setting.SpinField)));
+        m_core.Lists.LoadRefLists();
+    });
+}
+
+void FormController::SpinTextChanged(const FormControl& field, std::string_view text)
+{
+    Guarded([&] { TakeSetting(field, text); });
+}
+
+void FormController::SpinFocusLost(const FormControl& field)
+{
+    Guarded([&] { BoundField(field); });
+}
+
+void FormController::Button1Click(const SinkFactory& makeSink, const ProgressReceiver& progress)
+{
+    Guarded([&] {
+        // The focus leaving a field brings it within its bounds; a click that takes no focus (or a run started
+        // while the window is inactive) must give the run the same guarantee.
+        for (const auto& setting : SettingFields)
+            BoundField(FormControlNamed(setting.SpinField));
+        std::unique_ptr<RowSink> sink = makeSink();
+        RunGeneration(m_core, *sink, ReadTicks(), progress);
+    });
+}
+
+ColumnTicks FormController::ReadTicks() const
+{
+    ColumnTicks ticks;
+    for (std::size_t i = 0; i < OutputColumns.size(); ++i)
+        ticks[i] = m_view.Ticked(CheckBoxOf(i));
+    return ticks;
+}
+
+void FormController::TakeSetting(const FormControl& field, std::string_view text)
+{
+    if (text.empty())
+        return;
+    const SettingField& setting = SettingFields[SettingIndexOf(field).value()];
+    m_core.Settings.*setting.Setting = SpinValue(text);
+    if (field.Name == "RxSpinEdit2")
+        m_view.SetText(FormControlNamed("Label9"), WomensShare(m_core.Settings.MaleShare));
+}
+
+void FormController::BoundField(const FormControl& field)
+{
+    const SettingField& setting = SettingFields[SettingIndexOf(field).value()];
+    if (const auto bounded = BoundedSpinText(m_view.SpinText(field), setting.Minimum, setting.Maximum)) {
+        m_view.SetText(field, *bounded);
+        TakeSetting(field, *bounded);
+    }
+}
+
+std::string WomensShare(int32_t maleShare)
+{
+    // The plain decimal form (NumToText with width 1, no zero fill), in 64 bits: a men's share near the 32-bit
+    // minimum, which a pasted text can give, must not overflow.
+    return std::to_string(10 - int64_t{maleShare});
+}
