@@ -6,8 +6,7 @@
 
 FormController::FormController(FormView& view) : m_view(view) {}
 
-template <typename Action>
-void FormController::Guarded(Action&& action)
+template <typename Action> void FormController::Guarded(Action&& action)
 {
     try {
         action();

@@ -67,8 +67,7 @@ public:
 
 private:
     // Runs one handler's work; whatever it throws goes to the view's error box.
-    template <typename Action>
-    void Guarded(Action&& action);
+    template <typename Action> void Guarded(Action&& action);
     void TakeSetting(const FormControl& field, std::string_view text);
     void BoundField(const FormControl& field);
 

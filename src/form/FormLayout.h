@@ -42,7 +42,7 @@ inline constexpr int NoTab = -1;
 
 struct FormControl
 {
-    std::string_view Name;      // the control's name, "CB1"
+    std::string_view Name; // the control's name, "CB1"
     ControlKind Kind;
     ControlParent Parent;
     Place Rect;                 // in the parent's client area; a label's size is the designed one

@@ -131,8 +131,8 @@ void TForm1::BuildControls()
             break;
         case ControlKind::SpinField: {
             const SettingField& setting = SettingFields[SettingIndexOf(c).value()];
-            auto* field = new TRxSpinEdit(setting.Minimum, setting.Maximum, setting.Increment, setting.Default,
-                                          ParentOf(c));
+            auto* field =
+                new TRxSpinEdit(setting.Minimum, setting.Maximum, setting.Increment, setting.Default, ParentOf(c));
             connect(field, &TRxSpinEdit::Change, this, HandlerOf(c.Name));
             native = field;
             break;
