@@ -1,7 +1,6 @@
 #include "generator/Random.h"
 
 #include <stdexcept>
-#include <time.h>
 
 PcgRandom::PcgRandom(uint64_t seed) : m_engine(seed) {}
 
@@ -24,12 +23,4 @@ int32_t PcgRandom::Random(int32_t n)
         }
     }
     return static_cast<int32_t>(product >> 32);
-}
-
-uint64_t ClockSeed()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const uint64_t nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-    return nanoseconds & 0xFFFFFFFFu;
 }
