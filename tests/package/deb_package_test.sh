@@ -67,5 +67,5 @@ set -e
     fail "without the packaged ulice.csv: status $status, '$missing'"
 
 # Errors fail the test; the warnings are shown for the reader.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 echo "unpacked, wrote a workbook from the packaged lists, lintian without errors"
