@@ -70,6 +70,10 @@ status=$?
 set -e
 [ "$status" -eq 2 ] && grep -q "writes CSV only, not xlsx" <<<"$refusal" || fail "xlsx asked: status $status, '$refusal'"
 [ ! -e "$work/out/persons.xlsx" ] || fail "a refused xlsx left a file"
+# Started elsewhere, it still finds the lists beside itself.
+cd "$work/out"
+"$wine" 'C:\Program Files\generace-dat\generace-cli.exe' -q -o elsewhere.csv --count 1 </dev/null ||
+    fail "generace-cli.exe started outside its folder ended with status $?"
 cd "$work"
 
 # The uninstaller copies itself away and returns at once; its copy has done its work when the server is gone.
