@@ -7,8 +7,11 @@ set -euo pipefail
 run_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxlsxwriter-dev zlib1g-dev libcli11-dev libpcg-cpp-dev fonts-liberation
     xdg-utils)
 # clang-14, libclang-rt-14-dev: the fuzzers (libFuzzer and clang's sanitizers); llvm-14: their stack traces.
+# g++-mingw-w64-*-posix: the two Windows builds; nsis: their installers; icoutils: the icon resource check (and, with
+# librsvg2-bin, tools/icons.sh); lintian, dpkg-dev (dpkg-shlibdeps) and man-db: the Debian package's checks.
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev python3 python3-openpyxl
-    xvfb xauth g++-mingw-w64-x86-64-posix wine64 clang-14 libclang-rt-14-dev llvm-14)
+    xvfb xauth g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 nsis icoutils librsvg2-bin lintian dpkg-dev
+    man-db clang-14 libclang-rt-14-dev llvm-14)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzzers for a bounded time each, and the Windows build under wine. Installs
+# UndefinedBehaviorSanitizer, the fuzzers for a bounded time each, and the Windows builds under wine. The normal build
+# and the two Windows builds also make their packages (a .deb; a zip and an installer each) and test them. Installs
 # missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +30,12 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     stage_ctest sanitizers --test-dir build-asan -j "$jobs"
 
-echo "== build =="
-cmake -S . -B build-test -G Ninja >/dev/null
+echo "== build, and the Debian package =="
+# Installed under /usr, as the package puts it, so that the desktop entry names the right places.
+cmake -S . -B build-test -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DGD_PACKAGE_TESTS=ON >/dev/null
 cmake --build build-test -j "$jobs"
+# The list files' names hold Czech letters: the packagers must read them as UTF-8 whatever the caller's locale.
+(cd build-test && LC_ALL=C.UTF-8 cpack -G DEB >/dev/null)
 stage_ctest build --test-dir build-test -j "$jobs"
 
 echo "== fuzzers (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer, about 30 s each) =="
@@ -42,17 +46,28 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER="$(command -v clang++-14 
 cmake --build build-fuzz -j "$jobs"
 stage_ctest fuzzers --test-dir build-fuzz -j "$jobs"
 
-echo "== Windows cross build (mingw-w64), tests under wine =="
+echo "== Windows cross builds (mingw-w64): 64-bit with its tests and packages under wine, 32-bit checked =="
+windows_start=$SECONDS
 wine=/usr/lib/wine/wine64
 export WINEPREFIX=$root/build-win/wine WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 # The first start of a prefix takes a while; done here, quietly, it is not charged to the first test.
 "$wine" wineboot -i >/dev/null 2>&1 </dev/null
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DGD_BUILD_UI=OFF \
-    -DGD_BUILD_CLI=OFF -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON \
+    -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON -DGD_PACKAGE_TESTS=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
 cmake --build build-win -j "$jobs"
+(cd build-win && LC_ALL=C.UTF-8 cpack >/dev/null)
 stage_ctest windows --test-dir build-win -j "$jobs"
+
+# These kernels run no 32-bit program, not even under wine: the 32-bit build's packages and images are checked only.
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DGD_BUILD_UI=OFF \
+    -DGD_BUILD_TESTS=OFF -DGD_BUILD_BENCH=OFF -DGD_PACKAGE_TESTS=ON >/dev/null
+cmake --build build-win32 -j "$jobs"
+(cd build-win32 && LC_ALL=C.UTF-8 cpack >/dev/null)
+stage_ctest windows32 --test-dir build-win32 -j "$jobs"
+echo "Windows stages: $((SECONDS - windows_start)) s"
+ls -l build-win/generace-dat-*-win64.{zip,exe} build-win32/generace-dat-*-win32.{zip,exe} build-test/generace-dat_*.deb
 
 awk '{ for (i = 1; i <= NF; i++) { if ($i == "failed") f = $(i - 2); if ($i == "of") t = $(i + 1) }
        printf "%-12s %d passed, %d failed\n", $1, t - f, f; failed += f; total += t }

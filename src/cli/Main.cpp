@@ -1,8 +1,11 @@
 // generace-cli: the window's run from the command line, into an xlsx workbook or CSV.
 
 #include "cli/CheckLists.h"
+#include "cli/DefaultLists.h"
+#include "cli/Interruptions.h"
 #include "cli/ProgressBar.h"
 #include "cli/StandardOutput.h"
+#include "cli/XlsxOutput.h"
 #include "generator/GenSettings.h"
 #include "generator/Generator.h"
 #include "generator/Run.h"
@@ -13,13 +16,11 @@
 #include "output/XlsxRowSink.h"
 
 #include <CLI/CLI.hpp>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -33,10 +34,6 @@ namespace {
 constexpr const char* Program = "generace-cli";
 constexpr int BadOptions = 2;
 constexpr int Failed = 1;
-// A run ended by SIGHUP, SIGINT or SIGTERM exits with 128 plus the signal's number, as a shell reports a program
-// that a signal ended: 130 for Ctrl-C.
-constexpr int InterruptedBase = 128;
-constexpr char InterruptedMessage[] = "generace-cli: Interrupted\n";
 
 // A sheet's first row is the header.
 constexpr int64_t MaxXlsxPersons = XlsxRowSink::MaxRows - 1;
@@ -49,37 +46,6 @@ class UsageError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-volatile std::sig_atomic_t g_progressShown = 0;
-
-// Ends the run at once, whatever it is doing (packing a workbook takes seconds and cannot be stopped from outside):
-// the private files go, the destination stays as it was. Only async-signal-safe calls.
-void OnInterrupt(int signal)
-{
-    // Once the output is in place nothing is left to undo, and the run ends normally a moment later.
-    if (OutputPlaced())
-        return;
-    RemoveStagedOutput();
-    if (g_progressShown)
-        (void)!write(STDERR_FILENO, "\n", 1);
-    (void)!write(STDERR_FILENO, InterruptedMessage, sizeof InterruptedMessage - 1);
-    _exit(InterruptedBase + signal);
-}
-
-void HandleInterruptions()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
-        struct sigaction previous = {};
-        // A signal ignored from the start (nohup, a background job) stays ignored, as the starter meant.
-        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-            continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 std::string Quote(std::string_view text)
 {
@@ -197,21 +163,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending)
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// The bundled lists: beside an installed program, else in the build tree, else where the install put them.
-std::filesystem::path FindDefaultLists()
-{
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto installed = self.parent_path().parent_path() / "share" / "generace-dat" / "lists";
-        if (std::filesystem::is_directory(installed, error))
-            return installed;
-    }
-    if (std::filesystem::is_directory(GD_BUILD_LISTS_DIR, error))
-        return GD_BUILD_LISTS_DIR;
-    return GD_INSTALL_LISTS_DIR;
-}
-
 struct Request
 {
     std::string Output = "persons.xlsx";
@@ -239,6 +190,9 @@ int Generate(const Request& request)
     }
     if (format != "xlsx" && format != "csv")
         throw UsageError("--format must be xlsx or csv, not " + Quote(format));
+    if (format == "xlsx" && !WritesXlsx())
+        throw UsageError("this build of " + std::string(Program) +
+                         " writes CSV only, not xlsx; give -o FILE.csv or --format csv");
     if (format == "xlsx" && toStdout)
         throw UsageError("an xlsx workbook cannot go to standard output; give -o FILE or --format csv");
 
@@ -279,7 +233,7 @@ int Generate(const Request& request)
     progress.SetRange = [&](int32_t minimum, int32_t maximum, int32_t) {
         if (showProgress) {
             bar.Start(int64_t{maximum} - minimum + 1);
-            g_progressShown = 1;
+            MarkProgressShown(true);
         }
     };
     progress.SetPosition = [&](int32_t position) {
@@ -303,16 +257,14 @@ int Generate(const Request& request)
             CsvRowSink sink{std::filesystem::path(request.Output)};
             RunGeneration(generator, sink, ticks, progress);
         } else {
-            MoveToPath handOff(request.Output);
-            XlsxRowSink sink(handOff);
-            RunGeneration(generator, sink, ticks, progress);
+            RunIntoWorkbook(generator, request.Output, ticks, progress);
         }
     } catch (...) {
-        g_progressShown = 0;
+        MarkProgressShown(false);
         bar.Finish();
         throw;
     }
-    g_progressShown = 0;
+    MarkProgressShown(false);
     bar.Finish();
     return 0;
 }

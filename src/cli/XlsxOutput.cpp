@@ -1,0 +1,16 @@
+#include "cli/XlsxOutput.h"
+
+#include "output/XlsxRowSink.h"
+
+bool WritesXlsx()
+{
+    return true;
+}
+
+void RunIntoWorkbook(Generator& generator, const std::string& path, const ColumnTicks& ticks,
+                     const ProgressReceiver& progress)
+{
+    MoveToPath handOff(path);
+    XlsxRowSink sink(handOff);
+    RunGeneration(generator, sink, ticks, progress);
+}

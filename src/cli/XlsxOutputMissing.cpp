@@ -1,0 +1,15 @@
+// For a build without libxlsxwriter: the command line refuses xlsx before it starts a run.
+
+#include "cli/XlsxOutput.h"
+
+#include <stdexcept>
+
+bool WritesXlsx()
+{
+    return false;
+}
+
+void RunIntoWorkbook(Generator&, const std::string&, const ColumnTicks&, const ProgressReceiver&)
+{
+    throw std::logic_error("this build writes no xlsx workbooks");
+}
