@@ -53,6 +53,8 @@ export WINEPREFIX=$root/build-win/wine WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 # The first start of a prefix takes a while; done here, quietly, it is not charged to the first test.
 "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+# Without a window manager wine waits for every window it destroys unless its windows are unmanaged.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DGD_BUILD_UI=OFF \
     -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON -DGD_PACKAGE_TESTS=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
