@@ -3,6 +3,7 @@
 // the window closed; then the workbook the stand-in Excel recorded is read back.
 #include "form/FormLayout.h"
 #include "lists/RefLists.h"
+#include "win-e2e/StartedWindow.h"
 #include "win/Form1.h"
 #include "work/Encoding.h"
 
@@ -60,40 +61,6 @@ private:
     fs::path m_path;
 };
 
-// The process's message boxes (dialog class "#32770") with their texts: the window must open without one.
-std::vector<std::wstring> BoxesOf(DWORD processId)
-{
-    struct Search
-    {
-        DWORD ProcessId;
-        std::vector<std::wstring> Texts;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t className[64] = {};
-            GetClassNameW(window, className, 64);
-            if (owner == s.ProcessId && std::wstring(className) == L"#32770") {
-                std::wstring text;
-                EnumChildWindows(
-                    window,
-                    [](HWND child, LPARAM textData) -> BOOL {
-                        wchar_t part[512] = {};
-                        GetWindowTextW(child, part, 512);
-                        *reinterpret_cast<std::wstring*>(textData) += std::wstring(part) + L" | ";
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&text));
-                s.Texts.push_back(text);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Texts;
-}
-
 // One line of the stand-in's record, split at its tabs (the texts here hold no escaped characters).
 std::vector<std::string> Fields(const std::string& line)
 {
@@ -142,18 +109,9 @@ TEST(WindowRun, TickedColumnsOfEveryPersonReachExcelThroughTheWindow)
         << "cannot start " << GD_WINDOW_PROGRAM << ": error " << GetLastError();
     CloseHandle(process.hThread);
 
-    // Wine gives no answer to WaitForInputIdle: the window is looked for until it shows or the process ends,
-    // within a bound that only a hang reaches.
-    HWND form = nullptr;
-    for (int attempt = 0; attempt < 600 && !form; ++attempt) {
-        HWND found = FindWindowW(FormClassName, L"Generace dat");
-        if (found && IsWindowVisible(found))
-            form = found;
-        else if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0)
-            break;
-    }
+    HWND form = ShownWindowOf(process);
+    ASSERT_TRUE(BoxesOf(process.dwProcessId).empty()) << "the window opened with an error box";
     ASSERT_NE(form, nullptr) << "the window did not open";
-    EXPECT_TRUE(BoxesOf(process.dwProcessId).empty()) << "the window opened with an error box";
 
     HWND page = FindWindowExW(form, nullptr, PageClassName, nullptr);
     ASSERT_NE(page, nullptr);
