@@ -81,6 +81,8 @@ cd "$work"
 if [ -n "$window_opens" ]; then
     # Without a window manager wine waits for every window it destroys unless its windows are unmanaged.
     "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+    # The window's wine server must be one started on the display, not one left from a program without it.
+    "$wineserver" -w
     opened=$("$here/../winwindow/with-display.sh" "$wine" "$(windows_path "$window_opens")" \
         'C:\Program Files\generace-dat\generace-dat.exe' 'C:\Program Files\generace-dat' 2>&1 </dev/null) ||
         fail "the installed window in its folder: $opened"
