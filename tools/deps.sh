@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a purpose: "run" (build and start the programs) or
-# "test" (everything the test command needs). Quiet and quick when nothing is missing.
+# Installs the Debian packages that are missing for a purpose: "run" (build and start the programs),
+# "test" (everything the test command needs) or "screenshot" (the picture of the Windows window). Quiet and quick when nothing is missing.
 set -euo pipefail
 
 # fonts-liberation: the window's font; xdg-utils: xdg-open, which opens a run's workbook in the spreadsheet application.
@@ -13,10 +13,14 @@ test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenc
     xvfb xauth g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 nsis icoutils librsvg2-bin lintian dpkg-dev
     man-db clang-14 libclang-rt-14-dev llvm-14)
 
+# x11-apps (xwd), x11-utils (xwininfo), netpbm: tools/screenshot-windows.sh, the picture of the Windows window.
+screenshot_packages=(xvfb xauth wine64 x11-apps x11-utils netpbm)
+
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: $0 [run|test] [extra packages...]" >&2; exit 2 ;;
+    screenshot) wanted=("${screenshot_packages[@]}") ;;
+    *) echo "usage: $0 [run|test|screenshot] [extra packages...]" >&2; exit 2 ;;
 esac
 shift || true
 wanted+=("$@")

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The 64-bit installer's round trip under wine, in a wine prefix of its own inside the build folder: a silent
 # install into Program Files, the Start-menu entries starting in the folder that holds the lists, the installed
-# command line writing CSV from those lists (and refusing xlsx by name), a silent uninstall that leaves nothing.
-# usage: windows_installer_test.sh INSTALLER LISTS_DIR WORK_DIR PROGRAM[,PROGRAM...]
+# command line writing CSV from those lists (and refusing xlsx by name), the installed window opening there without
+# an error box (with WINDOW_OPENS, a helper that starts it and looks), a silent uninstall that leaves nothing.
+# usage: windows_installer_test.sh INSTALLER LISTS_DIR WORK_DIR PROGRAM[,PROGRAM...] [WINDOW_OPENS]
 set -euo pipefail
-installer=$1 lists=$2 work=$3 programs=$4
+installer=$1 lists=$2 work=$3 programs=$4 window_opens=${5:-}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 python=/usr/bin/python3
@@ -75,6 +76,17 @@ cd "$work/out"
 "$wine" 'C:\Program Files\generace-dat\generace-cli.exe' -q -o elsewhere.csv --count 1 </dev/null ||
     fail "generace-cli.exe started outside its folder ended with status $?"
 cd "$work"
+
+# The installed window, started as its Start-menu entry starts it: a list it cannot load would show a box first.
+if [ -n "$window_opens" ]; then
+    # Without a window manager wine waits for every window it destroys unless its windows are unmanaged.
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+    # The window's wine server must be one started on the display, not one left from a program without it.
+    "$wineserver" -w
+    opened=$("$here/../winwindow/with-display.sh" "$wine" "$(windows_path "$window_opens")" \
+        'C:\Program Files\generace-dat\generace-dat.exe' 'C:\Program Files\generace-dat' 2>&1 </dev/null) ||
+        fail "the installed window in its folder: $opened"
+fi
 
 # The uninstaller copies itself away and returns at once; its copy has done its work when the server is gone.
 "$wine" 'C:\Program Files\generace-dat\Uninstall.exe' /S </dev/null || fail "the uninstaller ended with status $?"
