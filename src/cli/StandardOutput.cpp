@@ -1,26 +1,10 @@
 #include "cli/StandardOutput.h"
 
+#include "cli/Descriptor.h"
 #include "output/OutputFile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-void HoldStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // open takes the lowest free descriptor, which is fd itself while the lower ones are held already.
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
 
 CheckedOutput::Buffer::Buffer(int fd) : m_fd(fd)
 {
@@ -31,7 +15,7 @@ bool CheckedOutput::Buffer::Drain()
 {
     const char* from = pbase();
     while (m_error == 0 && from < pptr()) {
-        const ssize_t written = ::write(m_fd, from, static_cast<std::size_t>(pptr() - from));
+        const long written = WriteSome(m_fd, from, static_cast<std::size_t>(pptr() - from));
         if (written >= 0)
             from += written;
         else if (errno != EINTR)
@@ -57,6 +41,7 @@ int CheckedOutput::Buffer::sync()
 
 CheckedOutput::CheckedOutput(int fd, const char* name) : std::ostream(nullptr), m_buffer(fd), m_fd(fd), m_name(name)
 {
+    PrepareForBytes(fd);
     rdbuf(&m_buffer);
 }
 
@@ -72,8 +57,8 @@ void CheckedOutput::Finish()
     int error = m_buffer.Error();
     m_closed = true;
     // Closed only when everything went well: a close after a failure adds nothing to tell.
-    if (error == 0 && ::close(m_fd) != 0 && errno != EINTR)
-        error = errno;
+    if (error == 0)
+        error = CloseDescriptor(m_fd);
     if (error != 0)
         throw OutputError(std::strerror(error), m_name);
 }
