@@ -48,6 +48,10 @@ public:
 
     TRefLists Lists;
     TGenSettings Settings;
+    // The opt-in profile of persons that pass the checks real systems make ("Platné údaje", --valid); off, every
+    // person follows the designed rules and draws exactly as they do. The window and the command line set it
+    // before a run, as they read the check boxes.
+    bool ValidPersons = false;
     TPerson Person;
     // Indexed from 1; element 0 is unused and stays 0.
     std::vector<int32_t> PostalPool;
