@@ -6,7 +6,6 @@
 #include "work/Encoding.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -265,22 +264,28 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     // The notebook turns its pages on Ctrl+Tab only while the focus is inside it, and the window's own field lies
     // outside it; Ctrl+PageDown and Ctrl+PageUp turn them too, as on Windows. Each reaches the window from any
     // control that leaves it alone.
+    int step = 0;
     if (event->modifiers().testFlag(Qt::ControlModifier)) {
         switch (event->key()) {
         case Qt::Key_Tab:
+            step = event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1;
+            break;
         case Qt::Key_Backtab:
-            QCoreApplication::sendEvent(TN1, event);
-            return;
-        case Qt::Key_PageDown:
         case Qt::Key_PageUp:
-            TN1->setCurrentIndex(static_cast<int>(
-                TurnedPage(static_cast<std::size_t>(TN1->currentIndex()), event->key() == Qt::Key_PageDown ? 1 : -1)));
-            return;
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
         default:
             break;
         }
     }
-    QWidget::keyPressEvent(event);
+    if (step == 0 || TN1->currentIndex() < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    TN1->setCurrentIndex(static_cast<int>(TurnedPage(static_cast<std::size_t>(TN1->currentIndex()), step)));
 }
 
 void TForm1::FormCreate()
