@@ -48,6 +48,8 @@ void FormController::Button1Click(const SinkFactory& makeSink, const ProgressRec
         // while the window is inactive) must give the run the same guarantee.
         for (const auto& setting : SettingFields)
             BoundField(FormControlNamed(setting.SpinField));
+        for (const auto& runSwitch : RunSwitches)
+            m_core.*runSwitch.Switch = m_view.Ticked(FormControlNamed(runSwitch.CheckBox));
         std::unique_ptr<RowSink> sink = makeSink();
         RunGeneration(m_core, *sink, ReadTicks(), progress);
     });

@@ -27,7 +27,7 @@ public:
     // Shows text (code page 1250) in a label or a spin field. The controller has taken a spin field's new text
     // already; a native control that reports the change as an edit of its own is harmless, as that does the same.
     virtual void SetText(const FormControl& control, std::string_view text) = 0;
-    // Whether a check box is ticked.
+    // Whether a check box is ticked, on whichever page it lies.
     virtual bool Ticked(const FormControl& checkBox) const = 0;
     // Shows an exception's what() (UTF-8 or code page 1250, see MessageText) in the error box and returns when the
     // user has closed it; ErrorBox.h has the box's text and title.
@@ -58,8 +58,9 @@ public:
     // (through SetText) by the nearest value within them, and the setting takes it. A text in bounds stays.
     void SpinFocusLost(const FormControl& field);
 
-    // One run of "Spusť": every spin field brought within its bounds as when the focus leaves it, the check
-    // boxes read, then RunGeneration into makeSink()'s receiver with the bar's range and positions to progress.
+    // One run of "Spusť": every spin field brought within its bounds as when the focus leaves it, the run
+    // switches and the column check boxes read, then RunGeneration into makeSink()'s receiver with the bar's range
+    // and positions to progress.
     void Button1Click(const SinkFactory& makeSink, const ProgressReceiver& progress);
 
     // Which output columns the check boxes tick now.

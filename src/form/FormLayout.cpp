@@ -32,12 +32,22 @@ std::optional<std::size_t> SettingIndexOf(const FormControl& control)
 
 std::optional<std::size_t> ColumnIndexOf(const FormControl& control)
 {
-    if (control.Kind != ControlKind::CheckBox)
+    if (control.Kind != ControlKind::CheckBox || SwitchIndexOf(control))
         return std::nullopt;
     for (std::size_t i = 0; i < OutputColumns.size(); ++i)
         if (OutputColumns[i].CheckBox == control.Name)
             return i;
     throw std::logic_error("no output column for the check box " + std::string(control.Name));
+}
+
+std::optional<std::size_t> SwitchIndexOf(const FormControl& control)
+{
+    if (control.Kind != ControlKind::CheckBox)
+        return std::nullopt;
+    for (std::size_t i = 0; i < RunSwitches.size(); ++i)
+        if (RunSwitches[i].CheckBox == control.Name)
+            return i;
+    return std::nullopt;
 }
 
 const FormControl& SpinFieldOf(std::size_t setting)
@@ -48,6 +58,36 @@ const FormControl& SpinFieldOf(std::size_t setting)
 const FormControl& CheckBoxOf(std::size_t column)
 {
     return FormControlNamed(OutputColumns.at(column).CheckBox);
+}
+
+const FormControl& PageOf(ControlParent parent)
+{
+    for (const auto& page : NotebookPages)
+        if (page.Holds == parent)
+            return FormControlNamed(page.Name);
+    throw std::logic_error("no page holds this parent's controls");
+}
+
+std::size_t TurnedPage(std::size_t page, int step)
+{
+    const auto count = static_cast<std::ptrdiff_t>(NotebookPages.size());
+    const std::ptrdiff_t turned = (static_cast<std::ptrdiff_t>(page) + step % count + count) % count;
+    return static_cast<std::size_t>(turned);
+}
+
+bool ShownWithPage(const FormControl& control, std::size_t page)
+{
+    const ControlParent shown = NotebookPages.at(page).Holds;
+    switch (control.Parent) {
+    case ControlParent::Window:
+        return control.Kind == ControlKind::Notebook || page == 0;
+    case ControlParent::Notebook:
+        return control.Name == NotebookPages[page].Name;
+    case ControlParent::Page:
+    case ControlParent::OptionsPage:
+        return control.Parent == shown;
+    }
+    return false;
 }
 
 std::string ControlCaption(const FormControl& control)

@@ -2,6 +2,7 @@
 // The main window as data: every control with its name, kind, parent, place, keyboard order and the text it opens
 // with. Each front-end makes its own native controls from this one table and nothing else.
 
+#include "generator/Generator.h"
 #include "work/Encoding.h"
 
 #include <array>
@@ -13,9 +14,9 @@
 
 enum class ControlKind
 {
-    Notebook,    // a tabbed notebook with one page
-    Page,        // the notebook's page; its client area is where the page's controls lie
-    CheckBox,    // two-state, unticked at the start; switches one output column
+    Notebook,    // a tabbed notebook, one tab per page
+    Page,        // one of the notebook's pages; its client area is where the page's controls lie
+    CheckBox,    // two-state, unticked at the start; switches one output column, or one of RunSwitches
     Label,       // no focus; sizes itself to its text from its designed top-left corner
     SpinField,   // a whole-number field with up and down buttons; feeds one setting
     Button,      // a push button
@@ -27,7 +28,8 @@ enum class ControlParent
 {
     Window,
     Notebook,
-    Page,
+    Page,        // the page "Lidi", the columns and the numbers that shape the persons
+    OptionsPage, // the page "Volby", beside it so that "Lidi" keeps its designed layout
 };
 
 struct Place
@@ -58,7 +60,7 @@ inline constexpr Place FormPlace = {287, 112, 485, 501};
 inline constexpr std::string_view FormFontName = "MS Sans Serif";
 inline constexpr int FormFontPoints = 8;
 inline constexpr int FormFontPixels = 11;
-// Where the page's client area starts in the window: below the tab, inside the notebook's frame.
+// Where a page's client area starts in the window: below the tabs, inside the notebook's frame.
 inline constexpr int PageLeft = 4;
 inline constexpr int PageTop = 24;
 
@@ -67,11 +69,15 @@ inline constexpr auto Men = cp1250::Literal<"M">();
 inline constexpr auto Women = cp1250::Literal<"Ž">();
 inline constexpr auto Start = cp1250::Literal<"Spusť">();
 inline constexpr auto People = cp1250::Literal<"Lidi">();
+inline constexpr auto Options = cp1250::Literal<"Volby">();
+inline constexpr auto Valid = cp1250::Literal<"Platné údaje">();
+inline constexpr auto ValidNote = cp1250::Literal<"Osoby projdou kontrolami, které dělají skutečné systémy.">();
 } // namespace form_text
 
-// Every control, top to bottom as it lies on the page. A check box's caption is its output column's; a spin
-// field shows its setting's default; Label9 shows the women's share of that default (ControlCaption).
-inline constexpr std::array<FormControl, 52> FormControls = {{
+// Every control, top to bottom as it lies on its page, the pages in the order of their tabs. A column's check box
+// shows its output column's caption; a spin field shows its setting's default; Label9 shows the women's share of
+// that default (ControlCaption).
+inline constexpr std::array<FormControl, 55> FormControls = {{
     {"TN1", ControlKind::Notebook, ControlParent::Window, {0, 0, 481, 497}, 0, "", ""},
     {"Lidi", ControlKind::Page, ControlParent::Notebook, {PageLeft, PageTop, 473, 469}, NoTab, form_text::People, ""},
     {"CB1", ControlKind::CheckBox, ControlParent::Page, {5, 4, 97, 17}, 0, "", ""},
@@ -126,6 +132,33 @@ inline constexpr std::array<FormControl, 52> FormControls = {{
     {"web", ControlKind::CheckBox, ControlParent::Page, {85, 402, 76, 19}, 35, "", ""},
     {"Button1", ControlKind::Button, ControlParent::Page, {0, 432, 75, 25}, 22, form_text::Start, ""},
     {"PB1", ControlKind::ProgressBar, ControlParent::Page, {80, 435, 389, 17}, 30, "", ""},
+    // Appended, so that every control of "Lidi" keeps its place in the table and with it its front-end's id.
+    {"Volby", ControlKind::Page, ControlParent::Notebook, {PageLeft, PageTop, 473, 469}, NoTab, form_text::Options, ""},
+    {"platne", ControlKind::CheckBox, ControlParent::OptionsPage, {5, 4, 97, 17}, 0, form_text::Valid, ""},
+    {"Label14", ControlKind::Label, ControlParent::OptionsPage, {22, 24, 272, 13}, NoTab, form_text::ValidNote, ""},
+}};
+
+// The notebook's pages in the order of their tabs, each with the parent that the controls on it name. The window
+// opens with the first.
+struct NotebookPage
+{
+    std::string_view Name;
+    ControlParent Holds;
+};
+inline constexpr std::array<NotebookPage, 2> NotebookPages = {{
+    {"Lidi", ControlParent::Page},
+    {"Volby", ControlParent::OptionsPage},
+}};
+
+// A check box that switches how a run makes its persons, where every other check box switches one column. A run
+// reads it into the generator as it reads the column check boxes.
+struct RunSwitch
+{
+    std::string_view CheckBox;
+    bool Generator::*Switch;
+};
+inline constexpr std::array<RunSwitch, 1> RunSwitches = {{
+    {"platne", &Generator::ValidPersons},
 }};
 
 // The control named name; a name the table lacks throws std::logic_error.
@@ -135,13 +168,26 @@ std::size_t FormControlIndex(const FormControl& control);
 
 // The spin field's setting, as its position in SettingFields; empty for any other control.
 std::optional<std::size_t> SettingIndexOf(const FormControl& control);
-// The check box's output column, as its position in OutputColumns; empty for any other control.
+// The check box's output column, as its position in OutputColumns; empty for any other control and for a run
+// switch's check box.
 std::optional<std::size_t> ColumnIndexOf(const FormControl& control);
+// The check box's run switch, as its position in RunSwitches; empty for any other control.
+std::optional<std::size_t> SwitchIndexOf(const FormControl& control);
 // The spin field that feeds SettingFields[setting] and the check box of OutputColumns[column].
 const FormControl& SpinFieldOf(std::size_t setting);
 const FormControl& CheckBoxOf(std::size_t column);
 
-// The text (code page 1250) the control shows when the window opens: its column's caption for a check box, its
+// The page (a row of kind Page) whose controls name parent; a parent that is no page throws std::logic_error.
+const FormControl& PageOf(ControlParent parent);
+// The page that turning the notebook by step pages from NotebookPages[page] shows: on (Ctrl+Tab, Ctrl+PageDown)
+// by 1, back by -1, going round past either end.
+std::size_t TurnedPage(std::size_t page, int step);
+// Whether the control is seen while the notebook shows NotebookPages[page]: the notebook always, a page and the
+// controls on it only while that page is shown, and the window's own controls besides the notebook (RxSpinEdit3)
+// only with the first page, whose column of spin fields they complete.
+bool ShownWithPage(const FormControl& control, std::size_t page);
+
+// The text (code page 1250) the control shows when the window opens: its column's caption for a column's check box, its
 // setting's default for a spin field, the setting's label for a caption label, WomensShare of the default for
 // Label9, its own caption otherwise.
 std::string ControlCaption(const FormControl& control);

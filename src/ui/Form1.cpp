@@ -6,6 +6,7 @@
 #include "work/Encoding.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,6 +78,8 @@ TForm1::TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSin
 
     BuildControls();
     SetTabOrder();
+    connect(TN1, &QTabWidget::currentChanged, this, &TForm1::ShowPage);
+    ShowPage(TN1->currentIndex());
     FormCreate();
 }
 
@@ -93,7 +96,9 @@ QWidget* TForm1::ParentOf(const FormControl& control)
     case ControlParent::Notebook:
         return TN1;
     case ControlParent::Page:
-        return Page;
+    case ControlParent::OptionsPage:
+        // The table lists each page before the controls on it.
+        return Native(PageOf(control.Parent));
     }
     throw std::logic_error("no parent for " + std::string(control.Name));
 }
@@ -118,10 +123,9 @@ void TForm1::BuildControls()
             native = TN1;
             break;
         case ControlKind::Page:
-            // The notebook places its page itself.
-            Page = new QWidget;
-            TN1->addTab(Page, caption);
-            native = Page;
+            // The notebook places its pages itself, in the order they come.
+            native = new QWidget;
+            TN1->addTab(native, caption);
             break;
         case ControlKind::CheckBox:
             native = new QCheckBox(caption, ParentOf(c));
@@ -162,6 +166,9 @@ void TForm1::BuildControls()
         m_native[FormControlIndex(c)] = native;
     }
 
+    Page = Native<QWidget>("Lidi");
+    OptionsPage = Native<QWidget>("Volby");
+    platne = Native<QCheckBox>("platne");
     CB1 = Native<QCheckBox>("CB1");
     CB2 = Native<QCheckBox>("CB2");
     CB3 = Native<QCheckBox>("CB3");
@@ -197,6 +204,7 @@ void TForm1::BuildControls()
     Label11 = Native<QLabel>("Label11");
     Label12 = Native<QLabel>("Label12");
     Label13 = Native<QLabel>("Label13");
+    Label14 = Native<QLabel>("Label14");
     RxSpinEdit1 = Native<TRxSpinEdit>("RxSpinEdit1");
     RxSpinEdit2 = Native<TRxSpinEdit>("RxSpinEdit2");
     RxSpinEdit3 = Native<TRxSpinEdit>("RxSpinEdit3");
@@ -223,20 +231,61 @@ void TForm1::SetTabOrder()
 {
     // Qt links only controls that take the focus (the bar does not), and it would hang the first control after
     // the notebook's last child rather than after its tab bar.
+    // The pages follow each other; Tab passes the controls of the page not shown by, as they are hidden.
     QWidget* previous = TN1->tabBar();
-    for (const FormControl* c : KeyboardOrder(ControlParent::Page)) {
-        QWidget* control = Native(*c);
-        if (control->focusPolicy() == Qt::NoFocus)
-            continue;
-        QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
+    for (const NotebookPage& page : NotebookPages)
+        for (const FormControl* c : KeyboardOrder(page.Holds)) {
+            QWidget* control = Native(*c);
+            if (control->focusPolicy() == Qt::NoFocus)
+                continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
     for (const FormControl* c : KeyboardOrder(ControlParent::Window)) {
         if (c->Kind == ControlKind::Notebook)
             continue;
         QWidget::setTabOrder(previous, Native(*c));
         previous = Native(*c);
     }
+}
+
+void TForm1::ShowPage(int page)
+{
+    if (page < 0)
+        return;
+    // The notebook hides the pages it does not show; the window's own controls are ours to hide.
+    for (const FormControl& c : FormControls)
+        if (c.Parent == ControlParent::Window && c.Kind != ControlKind::Notebook)
+            Native(c)->setVisible(ShownWithPage(c, static_cast<std::size_t>(page)));
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // The notebook turns its pages on Ctrl+Tab only while the focus is inside it, and the window's own field lies
+    // outside it; Ctrl+PageDown and Ctrl+PageUp turn them too, as on Windows. Each reaches the window from any
+    // control that leaves it alone.
+    int step = 0;
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            step = event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (step == 0 || TN1->currentIndex() < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    TN1->setCurrentIndex(static_cast<int>(TurnedPage(static_cast<std::size_t>(TN1->currentIndex()), step)));
 }
 
 void TForm1::FormCreate()

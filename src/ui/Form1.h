@@ -33,11 +33,13 @@ public:
     void SetAnswerInterval(std::chrono::milliseconds interval) { m_answerEvery = interval; }
 
     QTabWidget* TN1;
-    QWidget* Page; // the page "Lidi"
+    QWidget* Page;        // the page "Lidi"
+    QWidget* OptionsPage; // the page "Volby"
+    QCheckBox* platne;    // "Platné údaje", on "Volby"
     QCheckBox *CB1, *CB2, *CB3, *CB4, *CB5, *CB6, *CB7, *CB8, *CB9, *CB10, *CB11, *CB12, *CB13, *CB14, *CB15, *CB16,
         *CB17, *mobil, *telefon, *fax, *email, *web;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
-        *Label12, *Label13;
+        *Label12, *Label13, *Label14;
     TRxSpinEdit *RxSpinEdit1, *RxSpinEdit2, *RxSpinEdit3, *RxSpinEdit4, *RxSpinEdit5, *RxSpinEdit6, *RxSpinEdit7,
         *RxSpinEdit8, *RxSpinEdit9, *RxSpinEdit10, *RxSpinEdit11, *RxSpinEdit12, *RxSpinEdit13;
     QPushButton* Button1;
@@ -60,9 +62,14 @@ public slots:
     void RxSpinEdit12Change();
     void RxSpinEdit13Change();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void BuildControls();
     void SetTabOrder();
+    // The notebook shows NotebookPages[page]: the window's own field is seen with "Lidi" only.
+    void ShowPage(int page);
     QWidget* ParentOf(const FormControl& control);
     QWidget* Native(const FormControl& control) const { return m_native[FormControlIndex(control)]; }
     template <typename Control> Control* Native(std::string_view name) const;

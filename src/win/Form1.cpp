@@ -224,32 +224,33 @@ HWND TForm1::Make(const FormControl& c, HWND parent, int left, int top)
 void TForm1::BuildControls()
 {
     // Children are made in keyboard order, as the dialog manager walks them in the order they were made (their
-    // z-order); labels take no focus and come last. The page is the notebook's, so it follows the notebook and
-    // holds the page's controls; the window's own RxSpinEdit3 follows the page.
+    // z-order); labels take no focus and come last. The pages are the notebook's, so they follow the notebook,
+    // each with its controls; the window's own RxSpinEdit3 follows the pages. The dialog manager passes the
+    // controls of a hidden page by.
     for (const FormControl* w : KeyboardOrder(ControlParent::Window)) {
         Make(*w, m_window, w->Rect.Left, w->Rect.Top);
         if (w->Kind != ControlKind::Notebook)
             continue;
         const FormControl& notebook = *w;
-        for (const FormControl& p : FormControls) {
-            if (p.Parent != ControlParent::Notebook)
-                continue;
+        for (std::size_t i = 0; i < NotebookPages.size(); ++i) {
+            const FormControl& p = PageOf(NotebookPages[i].Holds);
             TCITEMW tab{};
             tab.mask = TCIF_TEXT;
             std::wstring caption = Wide(ControlCaption(p));
             tab.pszText = caption.data();
-            SendMessageW(Native(notebook), TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tab));
+            SendMessageW(Native(notebook), TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&tab));
             // The page lies on the notebook, measured in the window as the notebook's client area is.
-            m_page = Make(p, m_window, notebook.Rect.Left + p.Rect.Left, notebook.Rect.Top + p.Rect.Top);
+            HWND page = Make(p, m_window, notebook.Rect.Left + p.Rect.Left, notebook.Rect.Top + p.Rect.Top);
+            for (const FormControl* c : KeyboardOrder(NotebookPages[i].Holds))
+                Make(*c, page, c->Rect.Left, c->Rect.Top);
+            for (const FormControl& c : FormControls)
+                if (c.Parent == NotebookPages[i].Holds && c.Tab == NoTab) {
+                    Make(c, page, c.Rect.Left, c.Rect.Top);
+                    FitLabel(c);
+                }
         }
-        for (const FormControl* c : KeyboardOrder(ControlParent::Page))
-            Make(*c, m_page, c->Rect.Left, c->Rect.Top);
-        for (const FormControl& c : FormControls)
-            if (c.Parent == ControlParent::Page && c.Tab == NoTab) {
-                Make(c, m_page, c.Rect.Left, c.Rect.Top);
-                FitLabel(c);
-            }
     }
+    ShowPage(0);
 }
 
 void TForm1::FitLabel(const FormControl& label)
@@ -274,6 +275,53 @@ void TForm1::Show(int showCommand)
     ShowWindow(m_window, showCommand);
     UpdateWindow(m_window);
     SetFocus(GetNextDlgTabItem(m_window, nullptr, FALSE));
+}
+
+void TForm1::ShowPage(std::size_t page)
+{
+    HWND notebook = Native(FormControlNamed("TN1"));
+    HWND focus = GetFocus();
+    const bool focusInWindow = focus && IsChild(m_window, focus);
+    SendMessageW(notebook, TCM_SETCURSEL, page, 0);
+    // The controls on a page follow their page; the window's own lie on the notebook and are shown or hidden
+    // with the page they complete.
+    for (const FormControl& c : FormControls) {
+        if (c.Parent != ControlParent::Window && c.Parent != ControlParent::Notebook)
+            continue;
+        const int show = ShownWithPage(c, page) ? SW_SHOWNA : SW_HIDE;
+        ShowWindow(Native(c), show);
+        if (HWND buttons = SpinButtons(c))
+            ShowWindow(buttons, show);
+    }
+    if (focusInWindow && !IsWindowVisible(focus)) {
+        HWND first = GetNextDlgTabItem(Native(FormControlNamed(NotebookPages[page].Name)), nullptr, FALSE);
+        SetFocus(first && IsWindowVisible(first) ? first : notebook);
+    }
+}
+
+bool TForm1::TurnPageByKey(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0)
+        return false;
+    if (message.hwnd != m_window && !IsChild(m_window, message.hwnd))
+        return false;
+    int step = 0;
+    switch (message.wParam) {
+    case VK_TAB:
+        step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        break;
+    case VK_NEXT:
+        step = 1;
+        break;
+    case VK_PRIOR:
+        step = -1;
+        break;
+    default:
+        return false;
+    }
+    const auto shown = SendMessageW(Native(FormControlNamed("TN1")), TCM_GETCURSEL, 0, 0);
+    ShowPage(TurnedPage(static_cast<std::size_t>(shown < 0 ? 0 : shown), step));
+    return true;
 }
 
 void TForm1::FormCreate()
@@ -396,6 +444,13 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == TCN_SELCHANGE) {
+            // A click on a tab or an arrow key on the focused tabs: the control has selected the tab already.
+            const auto selected = SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0);
+            if (selected >= 0)
+                ShowPage(static_cast<std::size_t>(selected));
+            return 0;
+        }
         if (header->code == UDN_DELTAPOS) {
             const auto* press = reinterpret_cast<const NMUPDOWN*>(lParam);
             // Non-zero refuses the control's own change of its position.

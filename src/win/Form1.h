@@ -17,7 +17,7 @@
 int ControlId(const FormControl& control);
 int SpinButtonsId(const FormControl& spinField);
 
-// The window class names, so that the window and its page can be found from outside.
+// The window class names, so that the window and its pages can be found from outside.
 inline constexpr wchar_t FormClassName[] = L"GeneraceDatForm";
 inline constexpr wchar_t PageClassName[] = L"GeneraceDatPage";
 
@@ -33,7 +33,7 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     HWND Handle() const { return m_window; }
-    // The native control of a table row: for a spin field its EDIT; the page "Lidi" is a window of its own.
+    // The native control of a table row: for a spin field its EDIT; each page is a window of its own.
     HWND Native(const FormControl& control) const { return m_native[FormControlIndex(control)]; }
     HWND SpinButtons(const FormControl& spinField) const { return m_spinButtons[FormControlIndex(spinField)]; }
     Generator& Core() { return m_logic.Core(); }
@@ -42,6 +42,12 @@ public:
     void QuitOnDestroy() { m_quitOnDestroy = true; }
     // Shows the window and gives the focus to the first control of its keyboard order.
     void Show(int showCommand);
+    // Shows NotebookPages[page] and what is seen with it, selects its tab, and hides the rest. A focus left on
+    // a hidden control goes to the first control of the page shown.
+    void ShowPage(std::size_t page);
+    // Ctrl+Tab and Ctrl+PageDown turn the notebook on, Ctrl+Shift+Tab and Ctrl+PageUp back, from any control of
+    // the window, as on a property sheet. True when the message was such a key and the page turned.
+    bool TurnPageByKey(const MSG& message);
 
     void FormCreate();
     void Button1Click();
@@ -72,7 +78,6 @@ private:
     SinkFactory m_makeSink;
     FormController m_logic;
     HWND m_window = nullptr;
-    HWND m_page = nullptr;
     HFONT m_font = nullptr;
     bool m_ownFont = false;
     bool m_quitOnDestroy = false;

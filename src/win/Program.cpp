@@ -20,12 +20,19 @@ int RunProgram(HINSTANCE instance, int showCommand)
     form.Show(showCommand);
 
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // The dialog manager moves the focus on Tab and the arrow keys in the controls' order.
-        if (form.Handle() && IsDialogMessageW(form.Handle(), &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchProgramMessage(form, message);
     return static_cast<int>(message.wParam);
+}
+
+void DispatchProgramMessage(TForm1& form, MSG& message)
+{
+    // Before the dialog manager, which would take Ctrl+Tab for a plain Tab.
+    if (form.Handle() && form.TurnPageByKey(message))
+        return;
+    // The dialog manager moves the focus on Tab and the arrow keys in the controls' order.
+    if (form.Handle() && IsDialogMessageW(form.Handle(), &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
 }

@@ -280,10 +280,43 @@ TEST_F(FormControllerTest, RunTakesTheBoundsReadsTheTicksAndMovesTheBar)
     EXPECT_EQ(m_sink.Calls.back().Operation, "ShowSheet");
 }
 
+TEST_F(FormControllerTest, EachRunTakesTheSwitchForValidPersonsAsTheBoxStandsThen)
+{
+    // Notes, as each run opens its sheet, whether the generator makes valid persons.
+    class SwitchWatch : public RecordingSink
+    {
+    public:
+        SwitchWatch(const Generator& core, std::vector<bool>& seen) : m_core(core), m_seen(seen) {}
+        void OpenSheet() override
+        {
+            m_seen.push_back(m_core.ValidPersons);
+            RecordingSink::OpenSheet();
+        }
+
+    private:
+        const Generator& m_core;
+        std::vector<bool>& m_seen;
+    };
+    FormController form(m_view);
+    form.FormCreate();
+    std::vector<bool> seen;
+    const SinkFactory watched = [&] { return std::make_unique<SwitchWatch>(form.Core(), seen); };
+    // Ticked for two runs in a row, then cleared, then ticked again.
+    const std::vector<bool> ticked = {true, true, false, true};
+    for (const bool tick : ticked) {
+        m_view.TickedBoxes = {"CB1"};
+        if (tick)
+            m_view.TickedBoxes.insert("platne");
+        form.Button1Click(watched, m_progress.Receiver());
+    }
+    EXPECT_EQ(m_view.Errors, std::vector<std::string>{});
+    EXPECT_EQ(seen, ticked);
+}
+
 TEST_F(FormControllerTest, ReadTicksFollowsTheColumnCatalogue)
 {
     FormController form(m_view);
-    m_view.TickedBoxes = {"CB17", "web"};
+    m_view.TickedBoxes = {"CB17", "web", "platne"}; // the run switch is no column
     ColumnTicks expected;
     expected[*ColumnIndexOf(FormControlNamed("CB17"))] = true;
     expected[*ColumnIndexOf(FormControlNamed("web"))] = true;

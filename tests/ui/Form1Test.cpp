@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,25 @@ public:
 private:
     Runs& m_runs;
     std::map<int32_t, std::function<void()>> m_actions;
+};
+
+// Notes, as each run opens its sheet, whether the window's generator makes valid persons.
+class SwitchSeenSink : public ForwardingSink
+{
+public:
+    SwitchSeenSink(RowSink& target, const Generator& core, std::vector<bool>& seen)
+        : ForwardingSink(target), m_core(core), m_seen(seen)
+    {
+    }
+    void OpenSheet() override
+    {
+        m_seen.push_back(m_core.ValidPersons);
+        ForwardingSink::OpenSheet();
+    }
+
+private:
+    const Generator& m_core;
+    std::vector<bool>& m_seen;
 };
 
 // Counts the events of one type that reach an object.
@@ -262,8 +282,10 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("geometry"); // labels: only the top-left corner binds, they size to their text
-        auto row = [](const char* name, const char* kind, const char* caption, QRect geometry) {
-            QTest::newRow(name) << name << kind << QString::fromUtf8(caption) << geometry;
+        QTest::addColumn<QString>("page");
+        auto row = [](const char* name, const char* kind, const char* caption, QRect geometry,
+                      const char* page = "Lidi") {
+            QTest::newRow(name) << name << kind << QString::fromUtf8(caption) << geometry << page;
         };
         const char* box = "QCheckBox";
         const char* label = "QLabel";
@@ -317,6 +339,8 @@ private slots:
         row("web", box, "web", {85, 402, 76, 19});
         row("Button1", "QPushButton", "Spusť", {0, 432, 75, 25});
         row("PB1", "QProgressBar", "", {80, 435, 389, 17});
+        row("platne", box, "Platné údaje", {5, 4, 97, 17}, "Volby");
+        row("Label14", label, "Osoby projdou kontrolami, které dělají skutečné systémy.", {22, 24, 272, 13}, "Volby");
     }
     void controls()
     {
@@ -324,11 +348,12 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, caption);
         QFETCH(QRect, geometry);
+        QFETCH(QString, page);
         auto form = MakeForm();
         auto* control = form->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->metaObject()->className(), kind);
-        QCOMPARE(control->parentWidget(), form->Page);
+        QCOMPARE(control->parentWidget(), page == "Lidi" ? form->Page : form->OptionsPage);
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             QCOMPARE(box->text(), caption);
             QVERIFY(!box->isChecked());
@@ -356,9 +381,12 @@ private slots:
         QCOMPARE(form->pos(), QPoint(287, 112));
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QCOMPARE(form->TN1->geometry(), QRect(0, 0, 481, 497));
-        QCOMPARE(form->TN1->count(), 1);
+        QCOMPARE(form->TN1->count(), 2);
         QCOMPARE(form->TN1->tabText(0), QString("Lidi"));
         QCOMPARE(form->TN1->widget(0), form->Page);
+        QCOMPARE(form->TN1->tabText(1), QString("Volby"));
+        QCOMPARE(form->TN1->widget(1), form->OptionsPage);
+        QCOMPARE(form->TN1->currentIndex(), 0);
         // The page's client area starts below the tab, where the window's own spin field expects it.
         QCOMPARE(form->Page->mapTo(form.get(), QPoint(0, 0)), QPoint(4, 24));
         QCOMPARE(form->RxSpinEdit3->parentWidget(), form.get());
@@ -400,16 +428,97 @@ private slots:
             QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
 
+    void notebookTurnsItsPages_data()
+    {
+        // From the focused control, the input that shows "Volby"; then, from wherever the focus went, the input
+        // that shows "Lidi" again.
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("toOptions");
+        QTest::addColumn<QString>("focusedOnOptions");
+        QTest::addColumn<QString>("toPeople");
+        auto row = [](const char* name, const char* focused, const char* toOptions, const char* focusedOnOptions,
+                      const char* toPeople) {
+            QTest::newRow(name) << focused << toOptions << focusedOnOptions << toPeople;
+        };
+        row("clicks on the tabs", "CB1", "click", "platne", "click");
+        row("Ctrl+Tab in the page", "RxSpinEdit1", "Ctrl+Tab", "platne", "Ctrl+Shift+Tab");
+        row("Ctrl+Tab in the window's own field", "RxSpinEdit3", "Ctrl+Tab", "TN1", "Ctrl+Tab");
+        row("Ctrl+PageDown in the page, round the end", "Button1", "Ctrl+PgDown", "platne", "Ctrl+PgDown");
+        row("Ctrl+PageUp on the tabs", "TN1", "Ctrl+PgUp", "TN1", "Ctrl+PgUp");
+        row("arrows on the tabs", "TN1", "Right", "TN1", "Left");
+    }
+    void notebookTurnsItsPages()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QString, toOptions);
+        QFETCH(QString, focusedOnOptions);
+        QFETCH(QString, toPeople);
+        auto form = MakeForm();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const auto focus = [&](const QString& name) {
+            QWidget* control = name == "TN1" ? form->TN1->tabBar() : form->findChild<QWidget*>(name);
+            QVERIFY(control);
+            control->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), control);
+        };
+        const auto turn = [&](const QString& input, int page) {
+            QWidget* at = QApplication::focusWidget();
+            if (input == "click") {
+                QTabBar* tabs = form->TN1->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+            } else {
+                // Not every key has a character, so the events name none.
+                const QKeyCombination keys = QKeySequence(input)[0];
+                QVERIFY2(keys.toCombined() != 0, qPrintable(input));
+                for (const QTest::KeyAction action : {QTest::Press, QTest::Release})
+                    QTest::sendKeyEvent(action, at, keys.key(), QString(), keys.keyboardModifiers());
+            }
+        };
+
+        focus(focused);
+        turn(toOptions, 1);
+
+        QCOMPARE(form->TN1->currentIndex(), 1);
+        QVERIFY(form->OptionsPage->isVisible());
+        QCOMPARE(form->OptionsPage->mapTo(form.get(), QPoint(0, 0)), QPoint(4, 24));
+        QVERIFY(form->platne->isVisible());
+        QVERIFY(!form->Page->isVisible());
+        QVERIFY(!form->RxSpinEdit3->isVisible()); // it lies over "Lidi" and would cover "Volby"
+        // The focus stays on something the user sees, and Tab walks the notebook and the one box.
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+        form->TN1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->platne);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->parentWidget(), form->TN1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->platne);
+
+        focus(focusedOnOptions);
+        turn(toPeople, 0);
+
+        QCOMPARE(form->TN1->currentIndex(), 0);
+        QVERIFY(form->Page->isVisible());
+        QVERIFY(form->RxSpinEdit3->isVisible());
+        QVERIFY(!form->platne->isVisible());
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+        QCOMPARE(m_errors.Texts, QStringList());
+    }
+
     void captionsFitAndNothingOverlaps()
     {
         auto form = MakeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QList<QWidget*> controls;
-        for (QWidget* child : form->Page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            controls << child;
-        controls << form->RxSpinEdit3;
-        for (QWidget* control : controls) {
+        // What is seen together: each page's controls, and on "Lidi" the window's own field.
+        QList<QList<QWidget*>> pages;
+        for (QWidget* page : {form->Page, form->OptionsPage})
+            pages << page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(!pages.back().isEmpty());
+        pages.front() << form->RxSpinEdit3;
+        for (QWidget* control : pages.front() + pages.back()) {
             QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(form->font()).family());
             QCOMPARE(QFontInfo(control->font()).pixelSize(), QFontInfo(form->font()).pixelSize());
             if (auto* box = qobject_cast<QCheckBox*>(control))
@@ -422,10 +531,11 @@ private slots:
                 QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
         }
         auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
-        for (qsizetype i = 0; i < controls.size(); ++i)
-            for (qsizetype j = i + 1; j < controls.size(); ++j)
-                QVERIFY2(!inWindow(controls[i]).intersects(inWindow(controls[j])),
-                         qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
+        for (const QList<QWidget*>& controls : pages)
+            for (qsizetype i = 0; i < controls.size(); ++i)
+                for (qsizetype j = i + 1; j < controls.size(); ++j)
+                    QVERIFY2(!inWindow(controls[i]).intersects(inWindow(controls[j])),
+                             qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
     }
 
     void spinFields_data()
@@ -861,6 +971,33 @@ private slots:
         QCOMPARE(runs.Started, 1);
         QVERIFY(opener.Opened);
         QVERIFY(opener.ClosedByEscape);
+    }
+
+    void runTakesTheSwitchForValidPersonsFromTheOtherPage()
+    {
+        std::vector<bool> seen;
+        TForm1* form = nullptr;
+        TForm1 window(m_errors, m_opener, [&] { return std::make_unique<SwitchSeenSink>(m_sink, form->Core(), seen); });
+        form = &window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CB1->setChecked(true);
+        // The user ticks or clears the box on "Volby", goes back to "Lidi" and presses "Spusť".
+        const auto run = [&](bool click) {
+            window.TN1->setCurrentIndex(1);
+            if (click)
+                QTest::mouseClick(window.platne, Qt::LeftButton);
+            window.TN1->setCurrentIndex(0);
+            QTest::mouseClick(window.Button1, Qt::LeftButton);
+        };
+        run(true);  // ticked
+        run(false); // still ticked: the box keeps its state between runs
+        run(true);  // cleared
+        run(false);
+
+        QCOMPARE(m_errors.Texts, QStringList());
+        QCOMPARE(seen, (std::vector<bool>{true, true, false, false}));
+        QVERIFY(!window.platne->isChecked());
     }
 
     void runTakesTheBoundOfAFieldLeftEmpty()

@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -96,19 +97,25 @@ struct SinkLog
 {
     std::vector<std::string> Operations;
     std::vector<int32_t> Rows;
+    std::vector<bool> ValidPersons;
 };
 
 class LoggingSink final : public RowSink
 {
 public:
-    explicit LoggingSink(SinkLog& log) : m_log(log) {}
-    void OpenSheet() override { m_log.Operations.push_back("OpenSheet"); }
+    LoggingSink(SinkLog& log, const Generator& core) : m_log(log), m_core(core) {}
+    void OpenSheet() override
+    {
+        m_log.Operations.push_back("OpenSheet");
+        m_log.ValidPersons.push_back(m_core.ValidPersons);
+    }
     void PutCell(int32_t row, int32_t, const CellValue&) override { m_log.Rows.push_back(row); }
     void SetCellFormat(int32_t, int32_t, std::string_view) override {}
     void ShowSheet() override { m_log.Operations.push_back("ShowSheet"); }
 
 private:
     SinkLog& m_log;
+    const Generator& m_core;
 };
 
 // A window made in a folder with all seven list files, shown without taking the activation from anything.
@@ -116,7 +123,7 @@ struct WindowFixture
 {
     explicit WindowFixture(bool withLists = true, std::string_view missing = "")
         : folder(withLists, missing),
-          form(GetModuleHandleW(nullptr), errors, [this] { return std::make_unique<LoggingSink>(runs); })
+          form(GetModuleHandleW(nullptr), errors, [this] { return std::make_unique<LoggingSink>(runs, form.Core()); })
     {
         form.Show(SW_SHOW);
     }
@@ -147,14 +154,16 @@ RECT PlaceInWindow(HWND control, HWND window)
 POINT Origin(ControlParent parent)
 {
     const FormControl& notebook = FormControlNamed("TN1");
-    const FormControl& page = FormControlNamed("Lidi");
     switch (parent) {
     case ControlParent::Window:
         return {0, 0};
     case ControlParent::Notebook:
         return {notebook.Rect.Left, notebook.Rect.Top};
     case ControlParent::Page:
+    case ControlParent::OptionsPage: {
+        const FormControl& page = PageOf(parent);
         return {notebook.Rect.Left + page.Rect.Left, notebook.Rect.Top + page.Rect.Top};
+    }
     }
     return {0, 0};
 }
@@ -207,9 +216,12 @@ TEST(WindowLayout, EveryControlIsTheTablesKindWithItsCaptionAndId)
         const wchar_t* ClassName;
     };
     constexpr KindClass Classes[] = {
-        {ControlKind::Notebook, L"SysTabControl32"}, {ControlKind::Page, PageClassName},
-        {ControlKind::CheckBox, L"Button"},          {ControlKind::Label, L"Static"},
-        {ControlKind::SpinField, L"Edit"},           {ControlKind::Button, L"Button"},
+        {ControlKind::Notebook, L"SysTabControl32"},
+        {ControlKind::Page, PageClassName},
+        {ControlKind::CheckBox, L"Button"},
+        {ControlKind::Label, L"Static"},
+        {ControlKind::SpinField, L"Edit"},
+        {ControlKind::Button, L"Button"},
         {ControlKind::ProgressBar, L"msctls_progress32"},
     };
     for (const FormControl& c : FormControls) {
@@ -226,14 +238,19 @@ TEST(WindowLayout, EveryControlIsTheTablesKindWithItsCaptionAndId)
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(native, GWL_STYLE));
         switch (c.Kind) {
         case ControlKind::Notebook: {
-            ASSERT_EQ(SendMessageW(native, TCM_GETITEMCOUNT, 0, 0), 1);
-            wchar_t tab[32] = {};
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = tab;
-            item.cchTextMax = 32;
-            SendMessageW(native, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            EXPECT_EQ(Utf8(tab), "Lidi");
+            ASSERT_EQ(SendMessageW(native, TCM_GETITEMCOUNT, 0, 0), 2);
+            std::vector<std::string> tabs;
+            for (WPARAM i = 0; i < 2; ++i) {
+                wchar_t tab[32] = {};
+                TCITEMW item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = tab;
+                item.cchTextMax = 32;
+                SendMessageW(native, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+                tabs.push_back(Utf8(tab));
+            }
+            EXPECT_EQ(tabs, (std::vector<std::string>{"Lidi", "Volby"}));
+            EXPECT_EQ(SendMessageW(native, TCM_GETCURSEL, 0, 0), 0);
             break;
         }
         case ControlKind::CheckBox:
@@ -265,6 +282,7 @@ TEST(WindowLayout, EveryControlIsTheTablesKindWithItsCaptionAndId)
     EXPECT_EQ(w.Text("Button1"), "Spusť");
     EXPECT_EQ(w.Text("Label2"), "Poměr:");
     EXPECT_EQ(w.Text("CB2"), "RČ");
+    EXPECT_EQ(w.Text("platne"), "Platné údaje");
 }
 
 TEST(WindowLayout, TheWindowHasItsTitlePlaceSizeFrameAndFont)
@@ -356,6 +374,124 @@ TEST(WindowLayout, ClicksReachTheControlUnderThePointer)
         RECT r{};
         GetWindowRect(w.Native(name), &r);
         EXPECT_EQ(WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), w.Native(name));
+    }
+}
+
+namespace {
+
+// Ctrl and Shift held down while another key is pressed, as the thread's keyboard state; let go at the end.
+class HeldKeys
+{
+public:
+    HeldKeys(bool ctrl, bool shift)
+    {
+        GetKeyboardState(m_previous);
+        BYTE state[256] = {};
+        std::copy(std::begin(m_previous), std::end(m_previous), std::begin(state));
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(state);
+    }
+    ~HeldKeys() { SetKeyboardState(m_previous); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    BYTE m_previous[256] = {};
+};
+
+// What turns the notebook: a click on the tab the test names, or a key pressed in the focused control.
+struct PageInput
+{
+    UINT Key; // 0 for the click
+    bool Ctrl;
+    bool Shift;
+};
+constexpr PageInput ClickOnTab{0, false, false};
+constexpr PageInput CtrlTab{VK_TAB, true, false};
+constexpr PageInput CtrlShiftTab{VK_TAB, true, true};
+constexpr PageInput CtrlPageDown{VK_NEXT, true, false};
+constexpr PageInput CtrlPageUp{VK_PRIOR, true, false};
+constexpr PageInput Right{VK_RIGHT, false, false};
+constexpr PageInput Left{VK_LEFT, false, false};
+
+// The input, handled as the program's own loop handles what reaches the queue.
+void Press(WindowFixture& w, const PageInput& input, WPARAM tab)
+{
+    HWND notebook = w.Native("TN1");
+    if (input.Key == 0) {
+        RECT r{};
+        SendMessageW(notebook, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(notebook, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(notebook, WM_LBUTTONUP, 0, at);
+        return;
+    }
+    HeldKeys held(input.Ctrl, input.Shift);
+    PostMessageW(GetFocus(), WM_KEYDOWN, input.Key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, input.Key, static_cast<LPARAM>(0xC0000001));
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchProgramMessage(w.form, message);
+}
+
+} // namespace
+
+TEST(Notebook, ClicksAndKeysTurnThePagesAndEachShowsOnlyItsOwn)
+{
+    struct TurnCase
+    {
+        std::string_view name;
+        std::string_view focused; // before turning to "Volby"
+        PageInput toOptions;
+        std::string_view focusedOnOptions; // before turning back
+        PageInput toPeople;
+    };
+    const TurnCase Cases[] = {
+        {"clicks on the tabs", "CB1", ClickOnTab, "platne", ClickOnTab},
+        {"Ctrl+Tab in the page", "RxSpinEdit1", CtrlTab, "platne", CtrlShiftTab},
+        {"Ctrl+Tab in the window's own field", "RxSpinEdit3", CtrlTab, "TN1", CtrlTab},
+        {"Ctrl+PageDown, round the end", "Button1", CtrlPageDown, "platne", CtrlPageDown},
+        {"Ctrl+PageUp on the tabs", "TN1", CtrlPageUp, "TN1", CtrlPageUp},
+        {"arrows on the tabs", "TN1", Right, "TN1", Left},
+    };
+    const auto reached = [](HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        return WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) == control;
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::string(c.name));
+        WindowFixture w;
+        HWND notebook = w.Native("TN1");
+        HWND postal = w.Native("RxSpinEdit3");
+        SetFocus(w.Native(c.focused));
+        ASSERT_EQ(GetFocus(), w.Native(c.focused));
+
+        Press(w, c.toOptions, 1);
+
+        EXPECT_EQ(SendMessageW(notebook, TCM_GETCURSEL, 0, 0), 1);
+        EXPECT_TRUE(IsWindowVisible(w.Native("Volby")));
+        EXPECT_FALSE(IsWindowVisible(w.Native("Lidi")));
+        // The window's own field lies over "Lidi" and would cover "Volby", its buttons too.
+        EXPECT_FALSE(IsWindowVisible(postal));
+        EXPECT_FALSE(IsWindowVisible(w.form.SpinButtons(FormControlNamed("RxSpinEdit3"))));
+        EXPECT_TRUE(reached(w.Native("platne")));
+        EXPECT_TRUE(IsWindowVisible(GetFocus()) && IsChild(w.form.Handle(), GetFocus()));
+        // Tab walks the notebook and the one box.
+        EXPECT_EQ(GetNextDlgTabItem(w.form.Handle(), notebook, FALSE), w.Native("platne"));
+        EXPECT_EQ(GetNextDlgTabItem(w.form.Handle(), w.Native("platne"), FALSE), notebook);
+
+        SetFocus(w.Native(c.focusedOnOptions));
+        Press(w, c.toPeople, 0);
+
+        EXPECT_EQ(SendMessageW(notebook, TCM_GETCURSEL, 0, 0), 0);
+        EXPECT_TRUE(IsWindowVisible(w.Native("Lidi")));
+        EXPECT_FALSE(IsWindowVisible(w.Native("platne")));
+        EXPECT_TRUE(IsWindowVisible(postal));
+        EXPECT_TRUE(reached(postal));
+        EXPECT_TRUE(IsWindowVisible(GetFocus()) && IsChild(w.form.Handle(), GetFocus()));
+        EXPECT_TRUE(w.errors.Boxes.empty());
     }
 }
 
@@ -507,6 +643,28 @@ TEST(Run, SpustRunsIntoTheReceiverAndMovesTheBar)
     EXPECT_EQ(range.iLow, 3);
     EXPECT_EQ(range.iHigh, 4);
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 4);
+}
+
+TEST(Run, SpustReadsTheSwitchForValidPersonsFromTheOtherPage)
+{
+    WindowFixture w;
+    SendMessageW(w.Native("CB1"), BM_CLICK, 0, 0);
+    // The user ticks or clears the box on "Volby", goes back to "Lidi" and presses "Spusť".
+    const auto run = [&](bool click) {
+        Press(w, ClickOnTab, 1);
+        if (click)
+            SendMessageW(w.Native("platne"), BM_CLICK, 0, 0);
+        Press(w, ClickOnTab, 0);
+        SendMessageW(w.Native("Button1"), BM_CLICK, 0, 0);
+    };
+    run(true);  // ticked
+    run(false); // still ticked: the box keeps its state between runs
+    run(true);  // cleared
+    run(false);
+
+    EXPECT_TRUE(w.errors.Boxes.empty());
+    EXPECT_EQ(w.runs.ValidPersons, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(SendMessageW(w.Native("platne"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 TEST(Run, WithoutExcelTheBoxShowsTheSystemsMessageAndTheWindowGoesOn)
