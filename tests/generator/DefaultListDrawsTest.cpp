@@ -77,8 +77,8 @@ std::set<std::pair<int32_t, std::string>> ReadPostalPairs()
 struct Drawn
 {
     std::map<char, std::map<std::string, int32_t>> firstNames; // by sex
-    std::map<char, int32_t> persons;                            // by sex
-    std::map<char, std::set<std::string>> listed;               // the first names the list holds, by sex
+    std::map<char, int32_t> persons;                           // by sex
+    std::map<char, std::set<std::string>> listed;              // the first names the list holds, by sex
     std::set<std::pair<int32_t, std::string>> postalPairs;
     std::string loadError;
 };

@@ -65,9 +65,8 @@ const Shipped& Load(const ListSet& set)
     try {
         s.lists.LoadRefLists(set.folder, [&s](const LineReport& report) {
             if (report.Outcome != LineOutcome::Stored)
-                s.linesNotStored.push_back(std::string(report.FileName) + " line " +
-                                           std::to_string(report.LineNumber) + ": " +
-                                           std::string(OutcomeName(report.Outcome)));
+                s.linesNotStored.push_back(std::string(report.FileName) + " line " + std::to_string(report.LineNumber) +
+                                           ": " + std::string(OutcomeName(report.Outcome)));
         });
     } catch (const std::exception& e) {
         s.loadError = e.what();
