@@ -3,29 +3,106 @@
 #include "lists/RefLists.h"
 #include "work/Encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
+// The weights a user editing a list wants to see: an entry drawn k times as often stands k times in its list.
+constexpr std::size_t MostFrequentShown = 5;
+
+// A count as a share of total with one decimal, rounded half up: 1 of 3 is "33.3%".
+std::string Share(int64_t count, int64_t total)
+{
+    const int64_t tenths = (count * 2000 + total) / (2 * total);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+}
+
+// "N distinct" and, when some entry stands more than once, the most frequent ones with their count and share; ties
+// in the order the entries first appear. Entries are UTF-8; extra follows the distinct count.
+std::string DescribeWeights(const std::vector<std::string>& entries, const std::string& extra = {})
+{
+    std::map<std::string, std::size_t> indexOf;
+    std::vector<std::pair<std::string, int64_t>> counts; // in order of first appearance
+    for (const auto& entry : entries) {
+        const auto [at, added] = indexOf.try_emplace(entry, counts.size());
+        if (added)
+            counts.emplace_back(entry, 0);
+        ++counts[at->second].second;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text = std::to_string(counts.size()) + " distinct" + extra;
+    if (counts.empty() || counts.front().second == 1)
+        return text + ", each once";
+    text += "; most frequent:";
+    const auto total = static_cast<int64_t>(entries.size());
+    for (std::size_t i = 0; i < counts.size() && i < MostFrequentShown; ++i)
+        text += std::string(i == 0 ? " " : ", ") + counts[i].first + " (" + std::to_string(counts[i].second) + ", " +
+                Share(counts[i].second, total) + ")";
+    return text;
+}
+
+template <std::size_t N> std::string TextWeights(const std::vector<BoundedText<N>>& table, int32_t count)
+{
+    std::vector<std::string> entries;
+    for (int32_t i = 1; i <= count; ++i)
+        entries.push_back(cp1250::ToUtf8(table[static_cast<std::size_t>(i)].View()));
+    return DescribeWeights(entries);
+}
+
+// The postal code as the list writes it, "110 00".
+std::string CodeText(int32_t code)
+{
+    std::string digits = std::to_string(code);
+    digits.insert(0, digits.size() < 5 ? 5 - digits.size() : 0, '0');
+    return digits.substr(0, digits.size() - 2) + " " + digits.substr(digits.size() - 2);
+}
+
+// A postal line is a pair: the same municipality under several codes is as it should be.
+std::string PostalWeights(const TRefLists& lists)
+{
+    std::vector<std::string> pairs;
+    std::set<int32_t> codes;
+    std::set<std::string> municipalities;
+    for (int32_t i = 1; i <= lists.PostalCount; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const std::string municipality = cp1250::ToUtf8(lists.Municipalities[index].View());
+        pairs.push_back(CodeText(lists.PostalCodes[index]) + ";" + municipality);
+        codes.insert(lists.PostalCodes[index]);
+        municipalities.insert(municipality);
+    }
+    return DescribeWeights(pairs, " (" + std::to_string(codes.size()) + " postal codes, " +
+                                      std::to_string(municipalities.size()) + " municipalities)");
+}
+
 struct FileTable
 {
     int32_t TRefLists::*Count;
     int32_t EntryCapacity;
     int CharacterCapacity;
+    std::string (*Weights)(const TRefLists& lists);
 };
 
 // In the order of ListFileNames.
 constexpr std::array<FileTable, 7> FileTables = {{
-    {&TRefLists::FemaleSurnameCount, TRefLists::SurnameCapacity, 20},
-    {&TRefLists::MaleFirstNameCount, TRefLists::FirstNameCapacity, 20},
-    {&TRefLists::FemaleFirstNameCount, TRefLists::FirstNameCapacity, 20},
-    {&TRefLists::MaleSurnameCount, TRefLists::SurnameCapacity, 20},
-    {&TRefLists::PostalCount, TRefLists::PostalCapacity, 25},
-    {&TRefLists::StreetCount, TRefLists::StreetCapacity, 25},
-    {&TRefLists::TitleCount, TRefLists::TitleCapacity, 20},
+    {&TRefLists::FemaleSurnameCount, TRefLists::SurnameCapacity, 20,
+     [](const TRefLists& l) { return TextWeights(l.FemaleSurnames, l.FemaleSurnameCount); }},
+    {&TRefLists::MaleFirstNameCount, TRefLists::FirstNameCapacity, 20,
+     [](const TRefLists& l) { return TextWeights(l.MaleFirstNames, l.MaleFirstNameCount); }},
+    {&TRefLists::FemaleFirstNameCount, TRefLists::FirstNameCapacity, 20,
+     [](const TRefLists& l) { return TextWeights(l.FemaleFirstNames, l.FemaleFirstNameCount); }},
+    {&TRefLists::MaleSurnameCount, TRefLists::SurnameCapacity, 20,
+     [](const TRefLists& l) { return TextWeights(l.MaleSurnames, l.MaleSurnameCount); }},
+    {&TRefLists::PostalCount, TRefLists::PostalCapacity, 25, PostalWeights},
+    {&TRefLists::StreetCount, TRefLists::StreetCapacity, 25,
+     [](const TRefLists& l) { return TextWeights(l.Streets, l.StreetCount); }},
+    {&TRefLists::TitleCount, TRefLists::TitleCapacity, 20,
+     [](const TRefLists& l) { return TextWeights(l.Titles, l.TitleCount); }},
 }};
 static_assert(std::size(ListFileNames) == FileTables.size());
 
@@ -100,6 +177,8 @@ public:
     {
         for (std::size_t file = 0; file < files; ++file) {
             report << ListFileNames[file] << ": " << lists.*FileTables[file].Count << " entries\n";
+            if (lists.*FileTables[file].Count > 0)
+                report << "  " << FileTables[file].Weights(lists) << "\n";
             if (const auto encoding = DescribeEncoding(m_looksLike[file]); !encoding.empty())
                 report << "  looks like " << encoding << "; list files are read as code page 1250 (windows-1250)\n";
             for (const auto& r : m_remarks) {

@@ -264,15 +264,22 @@ TEST(Cli, CheckListsReportsWhatTheLoaderMadeOfEachLine)
     const auto report = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
     EXPECT_EQ(report.Status, 0) << report.Err;
     EXPECT_EQ(report.Out, "příjmení ženy.csv: 2 entries\n"
+                          "  2 distinct, each once\n"
                           "jméno muži.csv: 3 entries\n"
+                          "  3 distinct, each once\n"
                           "  line 3: skipped: empty line\n"
                           "  line 4: cut to 20 characters\n"
                           "jméno ženy.csv: 1 entries\n"
+                          "  1 distinct, each once\n"
                           "příjmení muži.csv: 1 entries\n"
+                          "  1 distinct, each once\n"
                           "psc.csv: 2 entries\n"
+                          "  2 distinct (2 postal codes, 2 municipalities), each once\n"
                           "  line 2: skipped: postal code not a number\n"
                           "ulice.csv: 1 entries\n"
-                          "titul.csv: 1 entries\n");
+                          "  1 distinct, each once\n"
+                          "titul.csv: 1 entries\n"
+                          "  1 distinct, each once\n");
 
     const auto dump = cli.Run("check-lists '" + cli.ListsFolder().string() + "' --dump", false);
     EXPECT_EQ(dump.Status, 0) << dump.Err;
@@ -298,14 +305,15 @@ TEST(Cli, CheckListsReportsWhatTheLoaderMadeOfEachLine)
     WriteBytes(cli.ListsFolder() / "titul.csv", titles);
     const auto full = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
     EXPECT_EQ(full.Status, 0) << full.Err;
-    EXPECT_THAT(full.Out,
-                testing::EndsWith("titul.csv: 100 entries\n  lines 101-102: skipped: over the table's capacity of 100 "
-                                  "entries\n"));
+    EXPECT_THAT(full.Out, testing::EndsWith("titul.csv: 100 entries\n  100 distinct, each once\n"
+                                            "  lines 101-102: skipped: over the table's capacity of 100 entries\n"));
 
     std::filesystem::remove(cli.ListsFolder() / "ulice.csv");
     const auto missing = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_THAT(missing.Out, testing::EndsWith("psc.csv: 2 entries\n  line 2: skipped: postal code not a number\n"));
+    EXPECT_THAT(missing.Out, testing::EndsWith("psc.csv: 2 entries\n"
+                                               "  2 distinct (2 postal codes, 2 municipalities), each once\n"
+                                               "  line 2: skipped: postal code not a number\n"));
     EXPECT_EQ(missing.Err, "generace-cli: " + cli.ListsFolder().string() + "/ulice.csv: File not found\n");
 }
 
@@ -328,6 +336,13 @@ TEST(Cli, InstalledProgramFindsItsLists)
                                    (prefix / "bin" / "generace-cli").string() + "' --count 3 -o - 2>&1");
     ASSERT_EQ(result.Status, 0) << result.Out;
     EXPECT_EQ(Lines(result.Out, "\r\n").size(), 4u);
+
+    // The wide set is installed beside the default one, where --lists finds it.
+    const auto wide = RunCommand("cd '" + cli.Work().Path().string() + "' && '" +
+                                 (prefix / "bin" / "generace-cli").string() + "' --count 3 -o - --lists '" +
+                                 (prefix / "share" / "generace-dat" / "lists" / "wide").string() + "' 2>&1");
+    ASSERT_EQ(wide.Status, 0) << wide.Out;
+    EXPECT_EQ(Lines(wide.Out, "\r\n").size(), 4u);
 }
 
 TEST(Cli, ProgressShowsOnATerminalOnly)
@@ -440,21 +455,52 @@ TEST(Cli, CheckListsNamesLinesAndFilesThatNeedMending)
     EXPECT_EQ(report.Status, 0) << report.Err;
     EXPECT_EQ(report.Err, "");
     EXPECT_EQ(report.Out, "příjmení ženy.csv: 2 entries\n"
+                          "  2 distinct, each once\n"
                           "jméno muži.csv: 3 entries\n"
+                          "  3 distinct, each once\n"
                           "  line 3: skipped: empty line\n"
                           "  line 4: cut to 20 characters\n"
                           "jméno ženy.csv: 6 entries\n"
+                          "  6 distinct, each once\n"
                           "  lines 2-6: holds a control character\n"
                           "  line 5: holds a byte that code page 1250 leaves undefined\n"
                           "  line 6: cut to 20 characters\n"
                           "příjmení muži.csv: 1 entries\n"
+                          "  1 distinct, each once\n"
                           "psc.csv: 2 entries\n"
+                          "  2 distinct (2 postal codes, 2 municipalities), each once\n"
                           "  line 2: skipped: postal code not a number\n"
                           "ulice.csv: 1 entries\n"
+                          "  1 distinct, each once\n"
                           "  looks like UTF-8; list files are read as code page 1250 (windows-1250)\n"
                           "titul.csv: 2 entries\n"
+                          "  2 distinct, each once\n"
                           "  looks like UTF-16; list files are read as code page 1250 (windows-1250)\n"
                           "  lines 1-2: holds a control character\n");
+}
+
+TEST(Cli, CheckListsShowsHowOftenEachEntryIsDrawn)
+{
+    // An entry is drawn as often as it stands in its list: the report counts the entries that differ and names the
+    // most frequent ones (five at most, a tie in the order they first appear) with their count and share.
+    Cli cli;
+    WriteBytes(cli.ListsFolder() / "jméno ženy.csv", "Eva\r\nJana\r\nJana\r\nMarie\r\nJana\r\nEva\r\nAnna\r\n"
+                                                     "Hana\r\nLucie\r\n");
+    WriteBytes(cli.ListsFolder() / "psc.csv", "110 00;Praha 1\r\n602 00;Brno\r\n110 00;Praha 1\r\n603 00;Brno\r\n");
+    WriteBytes(cli.ListsFolder() / "titul.csv", "Ing.\r\nIng.\r\nMgr.\r\n");
+    const auto report = cli.Run("check-lists '" + cli.ListsFolder().string() + "'", false);
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_THAT(report.Out, testing::HasSubstr("jméno ženy.csv: 9 entries\n"
+                                               "  6 distinct; most frequent: Jana (3, 33.3%), Eva (2, 22.2%), "
+                                               "Marie (1, 11.1%), Anna (1, 11.1%), Hana (1, 11.1%)\n"
+                                               "příjmení muži.csv"));
+    EXPECT_THAT(report.Out, testing::HasSubstr("psc.csv: 4 entries\n"
+                                               "  3 distinct (3 postal codes, 2 municipalities); most frequent: "
+                                               "110 00;Praha 1 (2, 50.0%), 602 00;Brno (1, 25.0%), "
+                                               "603 00;Brno (1, 25.0%)\n"
+                                               "ulice.csv"));
+    EXPECT_THAT(report.Out, testing::EndsWith("titul.csv: 3 entries\n"
+                                              "  2 distinct; most frequent: Ing. (2, 66.7%), Mgr. (1, 33.3%)\n"));
 }
 
 namespace {

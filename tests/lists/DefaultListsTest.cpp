@@ -1,4 +1,5 @@
-// The list files shipped in data/: users take them as they are, so a fault in them is a fault of the program.
+// The list files shipped in data/ and data/wide/: users take them as they are, so a fault in them is a fault of the
+// program.
 
 #include "lists/RefLists.h"
 #include "work/Encoding.h"
@@ -6,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,7 +18,20 @@ namespace {
 
 using testing::IsEmpty;
 
-// The shipped lists, loaded once: every test looks at another property of the same load.
+// The two shipped sets: the default one, whose names repeat as often as people bear them, and the wide one, which
+// holds each name once.
+struct ListSet
+{
+    std::string_view name;
+    std::filesystem::path folder;
+    bool namesOnce; // no name stands twice in a name file
+};
+const ListSet ListSets[] = {
+    {"default", GD_BUILD_LISTS_DIR, false},
+    {"wide", std::filesystem::path(GD_BUILD_LISTS_DIR) / "wide", true},
+};
+
+// A set's lists as loaded: every test looks at another property of the same load.
 struct Shipped
 {
     TRefLists lists;
@@ -40,29 +56,29 @@ std::string_view OutcomeName(LineOutcome outcome)
     return "?";
 }
 
-const Shipped& Load()
+const Shipped& Load(const ListSet& set)
 {
-    static const Shipped shipped = [] {
-        Shipped s;
-        try {
-            s.lists.LoadRefLists(GD_BUILD_LISTS_DIR, [&s](const LineReport& report) {
-                if (report.Outcome != LineOutcome::Stored)
-                    s.linesNotStored.push_back(std::string(report.FileName) + " line " +
-                                               std::to_string(report.LineNumber) + ": " +
-                                               std::string(OutcomeName(report.Outcome)));
-            });
-        } catch (const std::exception& e) {
-            s.loadError = e.what();
-        }
-        return s;
-    }();
-    return shipped;
+    static std::map<std::string_view, Shipped> loaded;
+    if (const auto found = loaded.find(set.name); found != loaded.end())
+        return found->second;
+    Shipped& s = loaded[set.name];
+    try {
+        s.lists.LoadRefLists(set.folder, [&s](const LineReport& report) {
+            if (report.Outcome != LineOutcome::Stored)
+                s.linesNotStored.push_back(std::string(report.FileName) + " line " + std::to_string(report.LineNumber) +
+                                           ": " + std::string(OutcomeName(report.Outcome)));
+        });
+    } catch (const std::exception& e) {
+        s.loadError = e.what();
+    }
+    return s;
 }
 
 struct TextTable
 {
     std::string_view file;
     std::vector<std::string_view> entries; // entries 1 to the counter
+    bool names = false;                    // a first-name or surname file
 };
 
 template <class Table> std::vector<std::string_view> Filled(const Table& table, int32_t count)
@@ -77,10 +93,10 @@ template <class Table> std::vector<std::string_view> Filled(const Table& table, 
 std::vector<TextTable> TextTables(const TRefLists& l)
 {
     return {
-        {ListFileNames[0], Filled(l.FemaleSurnames, l.FemaleSurnameCount)},
-        {ListFileNames[1], Filled(l.MaleFirstNames, l.MaleFirstNameCount)},
-        {ListFileNames[2], Filled(l.FemaleFirstNames, l.FemaleFirstNameCount)},
-        {ListFileNames[3], Filled(l.MaleSurnames, l.MaleSurnameCount)},
+        {ListFileNames[0], Filled(l.FemaleSurnames, l.FemaleSurnameCount), true},
+        {ListFileNames[1], Filled(l.MaleFirstNames, l.MaleFirstNameCount), true},
+        {ListFileNames[2], Filled(l.FemaleFirstNames, l.FemaleFirstNameCount), true},
+        {ListFileNames[3], Filled(l.MaleSurnames, l.MaleSurnameCount), true},
         {ListFileNames[4], Filled(l.Municipalities, l.PostalCount)},
         {ListFileNames[5], Filled(l.Streets, l.StreetCount)},
         {ListFileNames[6], Filled(l.Titles, l.TitleCount)},
@@ -105,94 +121,127 @@ bool IsBlank(char c)
     return c == ' ' || c == '\xA0';
 }
 
-struct MinimumCase
+struct SizeCase
 {
     std::string_view file;
     int32_t TRefLists::*count;
-    int32_t minimum;
+    int32_t entries;  // at least this many entries
+    int32_t distinct; // of which at least this many differ
 };
-// The sizes the lists are shipped with at least, so that a run of a few thousand persons still looks varied.
-const MinimumCase MinimumCases[] = {
-    {ListFileNames[0], &TRefLists::FemaleSurnameCount, 1500},
-    {ListFileNames[1], &TRefLists::MaleFirstNameCount, 400},
-    {ListFileNames[2], &TRefLists::FemaleFirstNameCount, 400},
-    {ListFileNames[3], &TRefLists::MaleSurnameCount, 1500},
-    {ListFileNames[4], &TRefLists::PostalCount, 800},
-    {ListFileNames[5], &TRefLists::StreetCount, 1500},
-    {ListFileNames[6], &TRefLists::TitleCount, 15},
+// The name files are filled to their tables' capacity: the default set shares it out among the register's names by
+// their bearers, the wide set takes the most frequent names up to it (the register has more than either holds).
+// The others hold every real postal pair and thousands of streets, so that a run's addresses look varied.
+const SizeCase SizeCases[] = {
+    {ListFileNames[0], &TRefLists::FemaleSurnameCount, TRefLists::SurnameCapacity, 10000},
+    {ListFileNames[1], &TRefLists::MaleFirstNameCount, TRefLists::FirstNameCapacity, 100},
+    {ListFileNames[2], &TRefLists::FemaleFirstNameCount, TRefLists::FirstNameCapacity, 100},
+    {ListFileNames[3], &TRefLists::MaleSurnameCount, TRefLists::SurnameCapacity, 10000},
+    {ListFileNames[4], &TRefLists::PostalCount, 7000, 5000},
+    {ListFileNames[5], &TRefLists::StreetCount, 3000, 3000},
+    {ListFileNames[6], &TRefLists::TitleCount, 15, 15},
 };
+
+std::size_t DistinctEntries(const TRefLists& lists, std::string_view file)
+{
+    for (const TextTable& table : TextTables(lists))
+        if (table.file == file)
+            return std::set<std::string_view>(table.entries.begin(), table.entries.end()).size();
+    return 0;
+}
 
 TEST(DefaultLists, LoadWithoutErrorAndFillEveryTable)
 {
-    const Shipped& shipped = Load();
-    ASSERT_EQ(shipped.loadError, "");
-    for (const auto& c : MinimumCases) {
-        SCOPED_TRACE(testing::Message() << "file " << c.file);
-        EXPECT_GE(shipped.lists.*c.count, c.minimum);
+    for (const ListSet& set : ListSets) {
+        const Shipped& shipped = Load(set);
+        ASSERT_EQ(shipped.loadError, "") << set.name;
+        for (const auto& c : SizeCases) {
+            SCOPED_TRACE(testing::Message() << set.name << " " << c.file);
+            EXPECT_GE(shipped.lists.*c.count, c.entries);
+            EXPECT_GE(DistinctEntries(shipped.lists, c.file), static_cast<std::size_t>(c.distinct));
+        }
     }
 }
 
 TEST(DefaultLists, EveryLineBecomesAnEntryAsItStands)
 {
     // No line cut to 20 or 25 characters, none past a table's capacity, no empty line, no postal line without a code.
-    EXPECT_THAT(Load().linesNotStored, IsEmpty());
+    for (const ListSet& set : ListSets) {
+        SCOPED_TRACE(set.name);
+        EXPECT_THAT(Load(set).linesNotStored, IsEmpty());
+    }
 }
 
 TEST(DefaultLists, EveryEntryIsPlainCodePage1250Text)
 {
-    std::vector<std::string> faults;
-    for (const TextTable& table : TextTables(Load().lists)) {
-        for (std::size_t i = 0; i < table.entries.size(); ++i) {
-            const std::string_view entry = table.entries[i];
-            const int index = static_cast<int>(i) + 1;
-            for (char c : entry)
-                if (IsForeignByte(static_cast<unsigned char>(c))) {
-                    faults.push_back(Describe(table.file, index, entry, "control or unassigned byte"));
-                    break;
-                }
-            if (!entry.empty() && (IsBlank(entry.front()) || IsBlank(entry.back())))
-                faults.push_back(Describe(table.file, index, entry, "blank at an end"));
+    for (const ListSet& set : ListSets) {
+        SCOPED_TRACE(set.name);
+        std::vector<std::string> faults;
+        for (const TextTable& table : TextTables(Load(set).lists)) {
+            for (std::size_t i = 0; i < table.entries.size(); ++i) {
+                const std::string_view entry = table.entries[i];
+                const int index = static_cast<int>(i) + 1;
+                for (char c : entry)
+                    if (IsForeignByte(static_cast<unsigned char>(c))) {
+                        faults.push_back(Describe(table.file, index, entry, "control or unassigned byte"));
+                        break;
+                    }
+                if (!entry.empty() && (IsBlank(entry.front()) || IsBlank(entry.back())))
+                    faults.push_back(Describe(table.file, index, entry, "blank at an end"));
+            }
         }
+        EXPECT_THAT(faults, IsEmpty());
     }
-    EXPECT_THAT(faults, IsEmpty());
 }
 
-TEST(DefaultLists, NoFileRepeatsAnEntry)
+TEST(DefaultLists, NoFileRepeatsAnEntryByMistake)
 {
-    const TRefLists& lists = Load().lists;
-    std::vector<std::string> faults;
-    for (const TextTable& table : TextTables(lists)) {
-        if (table.file == ListFileNames[4])
-            continue; // a municipality may have several codes: the postal lines are compared whole below
-        std::set<std::string_view> seen;
-        for (std::size_t i = 0; i < table.entries.size(); ++i)
-            if (!seen.insert(table.entries[i]).second)
-                faults.push_back(Describe(table.file, static_cast<int>(i) + 1, table.entries[i], "repeated"));
+    // An entry stands as often as it is to be drawn, all its lines together: one that comes back after others has
+    // slipped in twice. The wide set holds each name once; a postal pair stands once in either set.
+    for (const ListSet& set : ListSets) {
+        SCOPED_TRACE(set.name);
+        const TRefLists& lists = Load(set).lists;
+        std::vector<std::string> faults;
+        for (const TextTable& table : TextTables(lists)) {
+            if (table.file == ListFileNames[4])
+                continue; // a municipality may have several codes: the postal lines are compared whole below
+            std::set<std::string_view> earlier;
+            for (std::size_t i = 0; i < table.entries.size(); ++i) {
+                const std::string_view entry = table.entries[i];
+                const bool sameAsBefore = i > 0 && table.entries[i - 1] == entry;
+                if (sameAsBefore && table.names && set.namesOnce)
+                    faults.push_back(Describe(table.file, static_cast<int>(i) + 1, entry, "repeated"));
+                if (!sameAsBefore && !earlier.insert(entry).second)
+                    faults.push_back(Describe(table.file, static_cast<int>(i) + 1, entry, "stands again apart"));
+            }
+        }
+        std::set<std::pair<int32_t, std::string_view>> postalSeen;
+        for (int32_t i = 1; i <= lists.PostalCount; ++i) {
+            const std::string_view municipality = lists.Municipalities[static_cast<std::size_t>(i)].View();
+            if (!postalSeen.insert({lists.PostalCodes[static_cast<std::size_t>(i)], municipality}).second)
+                faults.push_back(Describe(ListFileNames[4], i, municipality, "code and municipality repeated"));
+        }
+        EXPECT_THAT(faults, IsEmpty());
     }
-    std::set<std::pair<int32_t, std::string_view>> postalSeen;
-    for (int32_t i = 1; i <= lists.PostalCount; ++i) {
-        const std::string_view municipality = lists.Municipalities[static_cast<std::size_t>(i)].View();
-        if (!postalSeen.insert({lists.PostalCodes[static_cast<std::size_t>(i)], municipality}).second)
-            faults.push_back(Describe(ListFileNames[4], i, municipality, "code and municipality repeated"));
-    }
-    EXPECT_THAT(faults, IsEmpty());
 }
 
 TEST(DefaultLists, EveryPostalLineIsACodeWithItsMunicipality)
 {
     // Czech postal codes run from 100 00 to 799 99; a code outside means a mistyped line, such as one without the
     // blank whose fourth character the loader skips.
-    const TRefLists& lists = Load().lists;
-    std::vector<std::string> faults;
-    for (int32_t i = 1; i <= lists.PostalCount; ++i) {
-        const int32_t code = lists.PostalCodes[static_cast<std::size_t>(i)];
-        const std::string_view municipality = lists.Municipalities[static_cast<std::size_t>(i)].View();
-        if (code < 10000 || code > 79999)
-            faults.push_back(Describe(ListFileNames[4], i, municipality, "code " + std::to_string(code)));
-        if (municipality.empty())
-            faults.push_back(Describe(ListFileNames[4], i, municipality, "no municipality"));
+    for (const ListSet& set : ListSets) {
+        SCOPED_TRACE(set.name);
+        const TRefLists& lists = Load(set).lists;
+        std::vector<std::string> faults;
+        for (int32_t i = 1; i <= lists.PostalCount; ++i) {
+            const int32_t code = lists.PostalCodes[static_cast<std::size_t>(i)];
+            const std::string_view municipality = lists.Municipalities[static_cast<std::size_t>(i)].View();
+            if (code < 10000 || code > 79999)
+                faults.push_back(Describe(ListFileNames[4], i, municipality, "code " + std::to_string(code)));
+            if (municipality.empty())
+                faults.push_back(Describe(ListFileNames[4], i, municipality, "no municipality"));
+        }
+        EXPECT_THAT(faults, IsEmpty());
     }
-    EXPECT_THAT(faults, IsEmpty());
 }
 
 TEST(DefaultLists, EveryFemaleSurnameIsAFemaleForm)
@@ -201,14 +250,18 @@ TEST(DefaultLists, EveryFemaleSurnameIsAFemaleForm)
     static constexpr auto LongA = cp1250::Literal<"á">();
     static constexpr auto RingU = cp1250::Literal<"ů">();
     static constexpr auto LongI = cp1250::Literal<"í">();
-    const TRefLists& lists = Load().lists;
-    std::vector<std::string> faults;
-    for (int32_t i = 1; i <= lists.FemaleSurnameCount; ++i) {
-        const std::string_view surname = lists.FemaleSurnames[static_cast<std::size_t>(i)].View();
-        if (!surname.ends_with(LongA.View()) && !surname.ends_with(RingU.View()) && !surname.ends_with(LongI.View()))
-            faults.push_back(Describe(ListFileNames[0], i, surname, "not a female form"));
+    for (const ListSet& set : ListSets) {
+        SCOPED_TRACE(set.name);
+        const TRefLists& lists = Load(set).lists;
+        std::vector<std::string> faults;
+        for (int32_t i = 1; i <= lists.FemaleSurnameCount; ++i) {
+            const std::string_view surname = lists.FemaleSurnames[static_cast<std::size_t>(i)].View();
+            if (!surname.ends_with(LongA.View()) && !surname.ends_with(RingU.View()) &&
+                !surname.ends_with(LongI.View()))
+                faults.push_back(Describe(ListFileNames[0], i, surname, "not a female form"));
+        }
+        EXPECT_THAT(faults, IsEmpty());
     }
-    EXPECT_THAT(faults, IsEmpty());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 """Checks a Windows build's zip and installer from the outside, without running them.
 
-The zip must hold the programs, the read-me and the seven list files under their Czech names, marked as UTF-8 so
-that Windows unpacks them under those names, each list byte for byte as the source has it. Every image (the
+The zip must hold the programs, the read-me and the seven list files under their Czech names, with the wide set of
+the same seven in wide/, marked as UTF-8 so that Windows unpacks them under those names, each list byte for byte as
+the source has it. Every image (the
 programs and the installer) must be of the build's format, and the programs may import nothing but Windows' own
 DLLs: the C and C++ runtimes are linked in. Each program carries the icon as resource 1.
 """
@@ -62,6 +63,9 @@ def main():
     lists = sorted(p.name for p in args.lists.glob("*.csv"))
     if len(lists) != 7:
         fail(f"{args.lists}: {len(lists)} list files, expected 7")
+    wide = sorted(f"wide/{p.name}" for p in (args.lists / "wide").glob("*.csv"))
+    if len(wide) != 7:
+        fail(f"{args.lists / 'wide'}: {len(wide)} list files, expected 7")
 
     with zipfile.ZipFile(args.zip) as archive, tempfile.TemporaryDirectory() as scratch:
         entries = [e for e in archive.infolist() if not e.is_dir()]
@@ -69,13 +73,13 @@ def main():
         if len(top) != 1:
             fail(f"{args.zip.name}: expected one top folder, found {sorted(top)}")
         names = {e.filename.split("/", 1)[-1]: e for e in entries}
-        expected = set(programs) | set(lists) | {"README.txt"}
+        expected = set(programs) | set(lists) | set(wide) | {"README.txt"}
         if set(names) != expected:
             fail(f"{args.zip.name}: holds {sorted(names)}, expected {sorted(expected)}")
         for name, entry in names.items():
             if not name.isascii() and not entry.flag_bits & ZIP_UTF8_FLAG:
                 fail(f"{args.zip.name}: {name} is not marked as a UTF-8 name; Windows would unpack it misnamed")
-        for name in lists:
+        for name in lists + wide:
             if name in names and archive.read(names[name]) != (args.lists / name).read_bytes():
                 fail(f"{args.zip.name}: {name} differs from the source's list file")
         for name in programs:

@@ -21,15 +21,16 @@ for program in ${programs//,/ }; do
     [ -x "$root/usr/bin/$program" ] || fail "no /usr/bin/$program in the package"
 done
 packaged=$root/usr/share/generace-dat/lists
-expected=$(cd "$lists" && ls -1 -- *.csv | sort)
-actual=$(cd "$packaged" && ls -1 | sort)
+# The default lists, and the wide set beside them in wide/.
+expected=$(cd "$lists" && ls -1 -- *.csv wide/*.csv | sort)
+actual=$(cd "$packaged" && find . -type f -printf '%P\n' | sort)
 [ "$actual" = "$expected" ] || fail "packaged lists:
 $actual
 expected:
 $expected"
-for list in "$lists"/*.csv; do
-    cmp -s "$list" "$packaged/$(basename "$list")" || fail "packaged $(basename "$list") differs from the source's"
-done
+while IFS= read -r list; do
+    cmp -s "$lists/$list" "$packaged/$list" || fail "packaged $list differs from the source's"
+done <<<"$expected"
 [ -f "$root/usr/share/man/man1/generace-cli.1.gz" ] || fail "no man page for generace-cli"
 man -l "$root/usr/share/man/man1/generace-cli.1.gz" 2>&1 >/dev/null | { ! grep .; } || fail "the man page does not format cleanly"
 

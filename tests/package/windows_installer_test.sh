@@ -30,16 +30,18 @@ folder="$WINEPREFIX/drive_c/Program Files/generace-dat"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Generace dat"
 [ -d "$folder" ] || fail "nothing installed in C:\\Program Files\\generace-dat"
 
-# The install folder holds the programs, the read-me, the uninstaller and the seven lists under their own names.
-expected=$( { tr , '\n' <<<"$programs"; echo README.txt; echo Uninstall.exe; (cd "$lists" && ls -1 -- *.csv); } | sort)
-actual=$(cd "$folder" && ls -1 | sort)
+# The install folder holds the programs, the read-me, the uninstaller and the seven lists under their own names, and
+# the wide set of the same seven in wide/.
+expected=$( { tr , '\n' <<<"$programs"; echo README.txt; echo Uninstall.exe;
+    (cd "$lists" && ls -1 -- *.csv wide/*.csv); } | sort)
+actual=$(cd "$folder" && find . -type f -printf '%P\n' | sort)
 [ "$actual" = "$expected" ] || fail "installed files:
 $actual
 expected:
 $expected"
-for list in "$lists"/*.csv; do
-    cmp -s "$list" "$folder/$(basename "$list")" || fail "installed $(basename "$list") differs from the source's"
-done
+while IFS= read -r list; do
+    cmp -s "$lists/$list" "$folder/$list" || fail "installed $list differs from the source's"
+done < <(cd "$lists" && ls -1 -- *.csv wide/*.csv)
 
 # Every entry but the uninstaller's starts in the install folder, where the window reads the lists.
 [ -f "$menu/Uninstall.lnk" ] || fail "no Start-menu entry for the uninstaller in $menu"
