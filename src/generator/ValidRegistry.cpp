@@ -16,6 +16,7 @@ uint64_t NumberKey(int32_t prefix, int32_t serial, bool nineDigits)
     return (static_cast<uint64_t>(prefix) * 1000 + static_cast<uint64_t>(serial)) * 2 + (nineDigits ? 0 : 1);
 }
 
+// A prefix and form name one day and sex (for a century: a year's two digits repeat after it).
 uint64_t DayKey(int32_t prefix, bool nineDigits)
 {
     return static_cast<uint64_t>(prefix) * 2 + (nineDigits ? 0 : 1);
@@ -42,53 +43,50 @@ int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
 
 } // namespace
 
-uint32_t KeyCounter::Count(uint64_t key) const
-{
-    if (m_keys.empty())
-        return 0;
-    return m_counts[Slot(key)];
-}
-
-uint32_t KeyCounter::Add(uint64_t key)
+uint32_t& KeyTable::Value(uint64_t key)
 {
     // At most half full, so that a probe ends soon on a free slot.
-    if ((m_used + 1) * 2 > m_keys.size())
-        Grow();
-    const std::size_t slot = Slot(key);
-    if (m_counts[slot] == 0) {
-        m_keys[slot] = key;
+    if ((m_used + 1) * 2 > m_slots.size())
+        Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
+    Slot& slot = m_slots[Find(key)];
+    if (!slot.Used) {
+        slot.Used = true;
+        slot.Key = key;
         ++m_used;
     }
-    return ++m_counts[slot];
+    return slot.Value;
 }
 
-std::size_t KeyCounter::Slot(uint64_t key) const
+std::size_t KeyTable::Find(uint64_t key) const
 {
     // The finaliser of splitmix64 spreads keys that differ in their low digits only.
     uint64_t mixed = key;
     mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
     mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
     mixed ^= mixed >> 31;
-    const std::size_t mask = m_keys.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(mixed) & mask;
-    while (m_counts[slot] != 0 && m_keys[slot] != key)
-        slot = (slot + 1) & mask;
-    return slot;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t index = static_cast<std::size_t>(mixed) & mask;
+    while (m_slots[index].Used && m_slots[index].Key != key)
+        index = (index + 1) & mask;
+    return index;
 }
 
-void KeyCounter::Grow()
+void KeyTable::Reserve(std::size_t keys)
 {
-    std::vector<uint64_t> keys = std::move(m_keys);
-    std::vector<uint32_t> counts = std::move(m_counts);
-    const std::size_t size = keys.empty() ? 1024 : keys.size() * 2;
-    m_keys.assign(size, 0);
-    m_counts.assign(size, 0);
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (counts[i] != 0) {
-            const std::size_t slot = Slot(keys[i]);
-            m_keys[slot] = keys[i];
-            m_counts[slot] = counts[i];
-        }
+    std::size_t slots = 1024;
+    while (slots < 2 * keys)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+}
+
+void KeyTable::Rehash(std::size_t slots)
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(slots, Slot{});
+    for (const Slot& slot : old)
+        if (slot.Used)
+            m_slots[Find(slot.Key)] = slot;
 }
 
 ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& today) : m_today(today)
@@ -107,6 +105,12 @@ ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& t
                                    (men && women ? "men and women" : men ? "men" : "women") + " aged " +
                                    std::to_string(ages.Youngest) + " to " + std::to_string(ages.Oldest) +
                                    ": make fewer persons or widen the age range");
+    // Tables as large as the run needs, up to what a few million persons fill; larger runs grow them as they go.
+    const auto expected = static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22));
+    const auto dayCount = static_cast<std::size_t>(std::max<int64_t>(m_lastDay - m_firstDay + 1, 0));
+    m_numbers.Reserve(expected);
+    m_bearers.Reserve(expected);
+    m_dayCounts.Reserve(std::min(expected, dayCount * ((men ? 1 : 0) + (women ? 1 : 0))));
 }
 
 void ValidRegistry::Apply(TPerson& person)
@@ -117,21 +121,20 @@ void ValidRegistry::Apply(TPerson& person)
 
 void ValidRegistry::Take(int32_t prefix, int32_t serial, bool nineDigits)
 {
-    m_numbers.Add(NumberKey(prefix, serial, nineDigits));
-    m_dayCounts.Add(DayKey(prefix, nineDigits));
+    m_numbers.Value(NumberKey(prefix, serial, nineDigits)) = 1;
+    ++m_dayCounts.Value(DayKey(prefix, nineDigits));
 }
 
-int32_t ValidRegistry::FreeSerial(const CalendarDate& birthDay, char sex, int32_t serial) const
+int32_t ValidRegistry::FreeSerial(const CalendarDate& birthDay, char sex, int32_t serial)
 {
     const int32_t prefix = BirthNumberPrefix(birthDay, sex);
     const bool nine = HasNineDigitBirthNumber(birthDay.Year);
-    if (m_dayCounts.Count(DayKey(prefix, nine)) >= static_cast<uint32_t>(BirthNumberRoom(prefix, nine)))
+    if (m_dayCounts.Value(DayKey(prefix, nine)) >= static_cast<uint32_t>(BirthNumberRoom(prefix, nine)))
         return -1;
     for (int32_t step = 0; step < 1000; ++step) {
         const int32_t candidate = (serial + step) % 1000;
-        if (!nine && !BirthNumberCheckDigit(prefix, candidate))
-            continue;
-        if (m_numbers.Count(NumberKey(prefix, candidate, nine)) == 0)
+        if ((nine || BirthNumberCheckDigit(prefix, candidate)) &&
+            m_numbers.Value(NumberKey(prefix, candidate, nine)) == 0)
             return candidate;
     }
     return -1;
@@ -146,8 +149,9 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
     const int32_t prefix = Digits(number, 0, 6);
     const int32_t serial = Digits(number, 6, 3);
-    if (m_numbers.Count(NumberKey(prefix, serial, nine)) == 0) {
-        Take(prefix, serial, nine);
+    if (uint32_t& given = m_numbers.Value(NumberKey(prefix, serial, nine)); given == 0) {
+        given = 1;
+        ++m_dayCounts.Value(DayKey(prefix, nine));
         return;
     }
 
@@ -200,7 +204,7 @@ void ValidRegistry::MakeAddressesUnique(TPerson& person)
     // name's address equal another's.
     const std::size_t at = person.EmailAddress.rfind('@');
     const std::string_view name = std::string_view(person.EmailAddress).substr(0, at);
-    const uint32_t bearer = m_bearers.Add(TextKey(name));
+    const uint32_t bearer = ++m_bearers.Value(TextKey(name));
     if (bearer < 2)
         return;
     const std::string number = std::to_string(bearer);

@@ -11,22 +11,27 @@
 #include <cstdint>
 #include <vector>
 
-// How often each 64-bit key has been counted, in two flat arrays (12 bytes a slot), so that millions of persons
-// cost tens of megabytes rather than a node per key.
-class KeyCounter
+// A 32-bit value for each 64-bit key, in one flat array of slots, so that a look-up costs one memory access and
+// millions of keys cost tens of megabytes rather than a node each.
+class KeyTable
 {
 public:
-    // 0 for a key never added.
-    uint32_t Count(uint64_t key) const;
-    // Counts key once more; returns its new count.
-    uint32_t Add(uint64_t key);
+    // Room for keys keys without growing, so that a run of known size fills its tables once.
+    void Reserve(std::size_t keys);
+    // The value of key, 0 for a key never given; valid until the next call of Value.
+    uint32_t& Value(uint64_t key);
 
 private:
-    std::size_t Slot(uint64_t key) const;
-    void Grow();
+    struct Slot
+    {
+        uint64_t Key = 0;
+        uint32_t Value = 0;
+        bool Used = false;
+    };
+    std::size_t Find(uint64_t key) const;
+    void Rehash(std::size_t slots);
 
-    std::vector<uint64_t> m_keys;
-    std::vector<uint32_t> m_counts; // 0 marks a free slot
+    std::vector<Slot> m_slots;
     std::size_t m_used = 0;
 };
 
@@ -52,13 +57,13 @@ private:
     void MakeBirthNumberUnique(TPerson& person);
     void MakeAddressesUnique(TPerson& person);
     // A free serial of birthDay and sex, counted on from serial; -1 when the day and sex has none left.
-    int32_t FreeSerial(const CalendarDate& birthDay, char sex, int32_t serial) const;
+    int32_t FreeSerial(const CalendarDate& birthDay, char sex, int32_t serial);
     void Take(int32_t prefix, int32_t serial, bool nineDigits);
 
     CalendarDate m_today;
     int64_t m_firstDay = 0; // the run's birth days
     int64_t m_lastDay = -1;
-    KeyCounter m_numbers;   // birth numbers given
-    KeyCounter m_dayCounts; // birth numbers given per prefix and form
-    KeyCounter m_bearers;   // persons per e-mail address before the "@"
+    KeyTable m_numbers;   // 1 for each birth number given
+    KeyTable m_dayCounts; // birth numbers given per prefix and form
+    KeyTable m_bearers;   // persons per e-mail address before the "@", by a hash of it
 };
