@@ -459,11 +459,14 @@ void Generator::DrawHome()
 
 double Generator::DrawDeviation()
 {
-    // The sum of four uniform draws is near enough to normal for body measures and needs no floating-point draw;
-    // its mean is 4 · 999 / 2 and its spread the square root of 4 · (1000² − 1) / 12.
+    // The sum of four uniform values of 0 … 999 is near enough to normal for body measures and needs no
+    // floating-point draw; its mean is 4 · 999 / 2 and its spread the square root of 4 · (1000² − 1) / 12. A draw
+    // of random(1000000) holds two such values, independent of each other, in its thousands and its units.
     int32_t sum = 0;
-    for (int i = 0; i < 4; ++i)
-        sum += Random(1000);
+    for (int i = 0; i < 2; ++i) {
+        const int32_t pair = Random(1000000);
+        sum += pair / 1000 + pair % 1000;
+    }
     return (sum - 1998) / 577.3494;
 }
 

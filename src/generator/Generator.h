@@ -75,7 +75,7 @@ private:
     void DrawNames();
     // Both profiles' home draws: postal pool, street pool, house number, centre, plant, company.
     void DrawHome();
-    // A deviate of mean 0 and spread 1 (within ±3.5) from four draws of random(1000).
+    // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
     // YearOf(TodayText()), worked out again only when today's text changes.
     int32_t CurrentYear();
