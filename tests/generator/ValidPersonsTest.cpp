@@ -387,6 +387,48 @@ TEST_F(ValidPersonsTest, ARunLargerThanItsBirthNumbersIsRefusedBeforeAnythingIsW
     EXPECT_EQ(m_generator.Person.PersonalNumber, 365001);
 }
 
+// The birth numbers, birth dates and ages of a run, kept compact as the run writes them: a run of hundreds of
+// thousands of persons, checked without holding its text.
+class BirthSink final : public RowSink
+{
+public:
+    std::unordered_set<std::string> Numbers;
+    std::map<std::string, int> PerDay;
+    std::vector<std::string> Faults;
+
+    void OpenSheet() override {}
+    void SetCellFormat(int32_t, int32_t, std::string_view) override {}
+    void ShowSheet() override {}
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
+    {
+        if (row == 1)
+            return;
+        if (column == 1)
+            m_number = std::get<std::string_view>(value);
+        else if (column == 2)
+            m_date = std::get<std::string_view>(value);
+        else if (column == 3)
+            Check(row, std::get<int32_t>(value));
+    }
+
+private:
+    void Check(int32_t row, int32_t age)
+    {
+        const bool nine = m_number.size() == 9;
+        if (!nine || !AllDigits(m_number) || m_number.substr(0, 2) != m_date.substr(8, 2) ||
+            m_number.substr(2, 2) != m_date.substr(3, 2) || m_number.substr(4, 2) != m_date.substr(0, 2))
+            Faults.push_back("row " + std::to_string(row) + ": " + m_number + " for " + m_date);
+        if (age != 80 || AgeOnToday(m_date) != 80)
+            Faults.push_back("row " + std::to_string(row) + ": aged " + std::to_string(age) + ", born " + m_date);
+        if (!Numbers.insert(m_number).second)
+            Faults.push_back("row " + std::to_string(row) + ": " + m_number + " again");
+        ++PerDay[m_date];
+    }
+
+    std::string m_number;
+    std::string m_date;
+};
+
 // One age and one sex filled to its last birth number: every number once, every person still 80.
 TEST_F(ValidPersonsTest, ATinyAgeRangeFilledToItsLastBirthNumberGivesEachOnce)
 {
@@ -397,21 +439,12 @@ TEST_F(ValidPersonsTest, ATinyAgeRangeFilledToItsLastBirthNumberGivesEachOnce)
     m_generator.Seed(80);
     m_generator.ValidPersons = true;
     ColumnTicks ticks;
-    ticks.set(BirthNumberColumn).set(SexColumn).set(BirthDateColumn).set(AgeColumn);
-    std::unordered_set<std::string> numbers;
-    std::map<std::string, int> perDay;
-    const auto rows = RunRows(ticks);
-    ASSERT_EQ(rows.size(), 365000u);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row[0] << " " << row[2]);
-        const std::string digits = CheckBirthNumber(row[0], row[2], row[1]);
-        ASSERT_EQ(digits.size(), 9u) << digits;
-        ASSERT_TRUE(numbers.insert(digits).second);
-        ASSERT_EQ(row[3], "80");
-        ASSERT_EQ(AgeOnToday(row[2]), 80);
-        ++perDay[row[2]];
-    }
-    EXPECT_EQ(perDay.size(), 365u);
-    for (const auto& [day, count] : perDay)
+    ticks.set(BirthNumberColumn).set(BirthDateColumn).set(AgeColumn);
+    BirthSink sink;
+    RunGeneration(m_generator, sink, ticks);
+    EXPECT_EQ(sink.Faults, std::vector<std::string>{});
+    EXPECT_EQ(sink.Numbers.size(), 365000u);
+    EXPECT_EQ(sink.PerDay.size(), 365u);
+    for (const auto& [day, count] : sink.PerDay)
         EXPECT_EQ(count, 1000) << day;
 }
