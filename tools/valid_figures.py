@@ -12,7 +12,8 @@ import datetime
 import sys
 
 # The first groups of mobile numbers the operators use.
-MOBILE = set(range(601, 609)) | set(range(702, 706)) | set(range(720, 740)) | set(range(770, 780)) | set(range(790, 800))
+MOBILE = (set(range(601, 609)) | set(range(702, 706)) | set(range(720, 740)) | set(range(770, 780))
+          | set(range(790, 800)))
 # The real area codes of fixed lines.
 AREA_CODES = ("2", "31", "32", "35", "37", "38", "41", "47", "46", "48", "49", "51", "53", "54", "55", "59", "56",
               "57", "58")

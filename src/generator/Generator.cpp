@@ -405,7 +405,8 @@ void Generator::GenerateValidPerson(int32_t k)
     p.Height = BodyHeight(body, DrawDeviation());
     p.Weight = BodyWeight(body, p.Height, DrawDeviation());
 
-    const int32_t mobile = MobilePrefixes[static_cast<std::size_t>(Random(static_cast<int32_t>(MobilePrefixes.size())))];
+    const int32_t mobile =
+        MobilePrefixes[static_cast<std::size_t>(Random(static_cast<int32_t>(MobilePrefixes.size())))];
     const int32_t mobileMiddle = Random(1000);
     WritePhoneNumber(p.MobileNumber, mobile, mobileMiddle, Random(1000));
     const std::span<const int32_t> areaCodes = AreaCodes(RegionOfPostalCode(p.PostalCode));

@@ -20,8 +20,8 @@ constexpr int32_t Zlinsky[] = {57};
 
 // In the order of enum Region.
 constexpr std::array<std::span<const int32_t>, 14> RegionAreaCodes = {
-    Praha,      Stredocesky,  Jihocesky, Plzensky,        Karlovarsky, Ustecky, Liberecky,
-    Kralovehradecky, Pardubicky, Vysocina, Jihomoravsky, Olomoucky, Moravskoslezsky, Zlinsky,
+    Praha,           Stredocesky, Jihocesky, Plzensky,     Karlovarsky, Ustecky,         Liberecky,
+    Kralovehradecky, Pardubicky,  Vysocina,  Jihomoravsky, Olomoucky,   Moravskoslezsky, Zlinsky,
 };
 } // namespace
 

@@ -4,22 +4,30 @@
 #include "generator/Titles.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// The same birth number text gives the same key and no other text does: the nine digits and the form.
-uint64_t NumberKey(int32_t prefix, int32_t serial, bool nineDigits)
-{
-    return (static_cast<uint64_t>(prefix) * 1000 + static_cast<uint64_t>(serial)) * 2 + (nineDigits ? 0 : 1);
-}
+constexpr std::size_t PrefixForms = 100 * 12 * 31 * 2 * 2;
+constexpr std::size_t WordsPerPrefix = 16; // 1000 serials in 64-bit words
+constexpr uint64_t CountBits = 24;
+constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
 
-// A prefix and form name one day and sex (for a century: a year's two digits repeat after it).
-uint64_t DayKey(int32_t prefix, bool nineDigits)
+// Where a prefix and form keep their serials; the same birth number digits always come to the same place. -1 for
+// a prefix of no real month (1 … 12, 51 … 62) and day (1 … 31).
+int64_t PrefixIndex(int32_t prefix, bool nineDigits)
 {
-    return static_cast<uint64_t>(prefix) * 2 + (nineDigits ? 0 : 1);
+    const int32_t shortYear = prefix / 10000;
+    int32_t month = prefix / 100 % 100;
+    const int32_t day = prefix % 100;
+    const int32_t woman = month > 50 ? 1 : 0;
+    month -= 50 * woman;
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return -1;
+    return ((((int64_t{shortYear} * 12 + month - 1) * 31 + day - 1) * 2 + woman) * 2) + (nineDigits ? 0 : 1);
 }
 
 // FNV-1a: the same on every platform, so that the numbers appended never depend on the build.
@@ -41,52 +49,80 @@ int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
     return value;
 }
 
+template <typename T> T* ZeroedArray(std::size_t count)
+{
+    // calloc takes fresh pages from the system already zeroed and untouched: only the pages a run uses cost.
+    void* memory = std::calloc(count, sizeof(T));
+    if (!memory)
+        throw std::bad_alloc();
+    return static_cast<T*>(memory);
+}
+
 } // namespace
 
-uint32_t& KeyTable::Value(uint64_t key)
-{
-    // At most half full, so that a probe ends soon on a free slot.
-    if ((m_used + 1) * 2 > m_slots.size())
-        Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
-    Slot& slot = m_slots[Find(key)];
-    if (!slot.Used) {
-        slot.Used = true;
-        slot.Key = key;
-        ++m_used;
-    }
-    return slot.Value;
-}
-
-std::size_t KeyTable::Find(uint64_t key) const
-{
-    // The finaliser of splitmix64 spreads keys that differ in their low digits only.
-    uint64_t mixed = key;
-    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
-    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
-    mixed ^= mixed >> 31;
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t index = static_cast<std::size_t>(mixed) & mask;
-    while (m_slots[index].Used && m_slots[index].Key != key)
-        index = (index + 1) & mask;
-    return index;
-}
-
-void KeyTable::Reserve(std::size_t keys)
+void NameCounter::Reserve(std::size_t names)
 {
     std::size_t slots = 1024;
-    while (slots < 2 * keys)
+    while (slots < 2 * names)
         slots *= 2;
     if (slots > m_slots.size())
         Rehash(slots);
 }
 
-void KeyTable::Rehash(std::size_t slots)
+uint64_t NameCounter::Add(uint64_t hash)
 {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(slots, Slot{});
-    for (const Slot& slot : old)
-        if (slot.Used)
-            m_slots[Find(slot.Key)] = slot;
+    // At most half full, so that a probe ends soon on a free slot.
+    if ((m_used + 1) * 2 > m_slots.size())
+        Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
+    const uint64_t tag = hash >> CountBits;
+    uint64_t& slot = m_slots[Find(tag)];
+    if (slot == 0) {
+        slot = tag << CountBits | 1;
+        ++m_used;
+        return 1;
+    }
+    if ((slot & CountMask) < CountMask) {
+        ++slot;
+        if ((slot & CountMask) < CountMask)
+            return slot & CountMask;
+    }
+    // From 2^24 − 1 bearers of one name on, the count lives beside the table.
+    const auto [large, added] = m_large.try_emplace(tag, CountMask - 1);
+    return ++large->second;
+}
+
+void NameCounter::Prefetch(uint64_t hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
+}
+
+std::size_t NameCounter::Home(uint64_t tag) const
+{
+    // The finaliser of splitmix64, so that the slot does not hang on the low bits of the hash alone.
+    uint64_t mixed = tag;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    mixed ^= mixed >> 31;
+    return static_cast<std::size_t>(mixed) & (m_slots.size() - 1);
+}
+
+std::size_t NameCounter::Find(uint64_t tag) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t index = Home(tag);
+    while (m_slots[index] != 0 && m_slots[index] >> CountBits != tag)
+        index = (index + 1) & mask;
+    return index;
+}
+
+void NameCounter::Rehash(std::size_t slots)
+{
+    std::vector<uint64_t> old = std::move(m_slots);
+    m_slots.assign(slots, 0);
+    for (uint64_t slot : old)
+        if (slot != 0)
+            m_slots[Find(slot >> CountBits)] = slot;
 }
 
 ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& today) : m_today(today)
@@ -102,45 +138,18 @@ ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& t
     if (persons > capacity)
         throw BirthNumberRoomError("The run makes " + std::to_string(persons) + " persons, but only " +
                                    std::to_string(capacity) + " distinct birth numbers exist for " +
-                                   (men && women ? "men and women" : men ? "men" : "women") + " aged " +
-                                   std::to_string(ages.Youngest) + " to " + std::to_string(ages.Oldest) +
+                                   (men && women ? "men and women"
+                                    : men        ? "men"
+                                                 : "women") +
+                                   " aged " + std::to_string(ages.Youngest) + " to " + std::to_string(ages.Oldest) +
                                    ": make fewer persons or widen the age range");
-    // Tables as large as the run needs, up to what a few million persons fill; larger runs grow them as they go.
-    const auto expected = static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22));
-    const auto dayCount = static_cast<std::size_t>(std::max<int64_t>(m_lastDay - m_firstDay + 1, 0));
-    m_numbers.Reserve(expected);
-    m_bearers.Reserve(expected);
-    m_dayCounts.Reserve(std::min(expected, dayCount * ((men ? 1 : 0) + (women ? 1 : 0))));
+    m_taken.reset(ZeroedArray<uint64_t>(PrefixForms * WordsPerPrefix));
+    m_given.reset(ZeroedArray<uint16_t>(PrefixForms));
+    // A table as large as the run needs, up to what a few million names fill; larger runs grow it as they go.
+    m_bearers.Reserve(static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22)));
 }
 
 void ValidRegistry::Apply(TPerson& person)
-{
-    MakeBirthNumberUnique(person);
-    MakeAddressesUnique(person);
-}
-
-void ValidRegistry::Take(int32_t prefix, int32_t serial, bool nineDigits)
-{
-    m_numbers.Value(NumberKey(prefix, serial, nineDigits)) = 1;
-    ++m_dayCounts.Value(DayKey(prefix, nineDigits));
-}
-
-int32_t ValidRegistry::FreeSerial(const CalendarDate& birthDay, char sex, int32_t serial)
-{
-    const int32_t prefix = BirthNumberPrefix(birthDay, sex);
-    const bool nine = HasNineDigitBirthNumber(birthDay.Year);
-    if (m_dayCounts.Value(DayKey(prefix, nine)) >= static_cast<uint32_t>(BirthNumberRoom(prefix, nine)))
-        return -1;
-    for (int32_t step = 0; step < 1000; ++step) {
-        const int32_t candidate = (serial + step) % 1000;
-        if ((nine || BirthNumberCheckDigit(prefix, candidate)) &&
-            m_numbers.Value(NumberKey(prefix, candidate, nine)) == 0)
-            return candidate;
-    }
-    return -1;
-}
-
-void ValidRegistry::MakeBirthNumberUnique(TPerson& person)
 {
     const std::string_view number = person.BirthNumber;
     const bool nine = number.size() == 9;
@@ -149,15 +158,52 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
     const int32_t prefix = Digits(number, 0, 6);
     const int32_t serial = Digits(number, 6, 3);
-    if (uint32_t& given = m_numbers.Value(NumberKey(prefix, serial, nine)); given == 0) {
-        given = 1;
-        ++m_dayCounts.Value(DayKey(prefix, nine));
+    const int64_t index = PrefixIndex(prefix, nine);
+    if (index < 0)
+        throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
+    const std::size_t at = person.EmailAddress.rfind('@');
+    const uint64_t nameHash = TextKey(std::string_view(person.EmailAddress).substr(0, at));
+    // In a large run both tables are far larger than the caches: their two reads from memory overlap.
+    __builtin_prefetch(
+        &m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
+    m_bearers.Prefetch(nameHash);
+    MakeBirthNumberUnique(person, prefix, serial, nine);
+    MakeAddressesUnique(person, at, nameHash);
+}
+
+void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
+{
+    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
+    m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] |= uint64_t{1} << (serial % 64);
+    ++m_given[index];
+}
+
+int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const
+{
+    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
+    if (m_given[index] >= BirthNumberRoom(prefix, nineDigits))
+        return -1;
+    const uint64_t* taken = &m_taken[index * WordsPerPrefix];
+    for (int32_t step = 0; step < 1000; ++step) {
+        const int32_t candidate = (serial + step) % 1000;
+        const bool free = (taken[candidate / 64] >> (candidate % 64) & 1) == 0;
+        if (free && (nineDigits || BirthNumberCheckDigit(prefix, candidate)))
+            return candidate;
+    }
+    return -1;
+}
+
+void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine)
+{
+    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nine));
+    if ((m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
+        Take(prefix, nine, serial);
         return;
     }
 
     CalendarDate birth;
     Work.SplitDate(person.BirthDate, birth.Day, birth.Month, birth.Year);
-    int32_t free = FreeSerial(birth, person.Sex, serial + 1);
+    int32_t free = FreeSerial(prefix, nine, serial + 1);
     if (free < 0) {
         // Nearest days first: those that keep the age, then any of the run's.
         const int64_t day = DayNumber(birth);
@@ -175,7 +221,8 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person)
                     if (candidate < window.First || candidate > window.Last)
                         continue;
                     const CalendarDate moved = DateOfDayNumber(candidate);
-                    free = FreeSerial(moved, person.Sex, serial);
+                    free =
+                        FreeSerial(BirthNumberPrefix(moved, person.Sex), HasNineDigitBirthNumber(moved.Year), serial);
                     if (free >= 0) {
                         birth = moved;
                         break;
@@ -195,16 +242,14 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person)
     const int32_t newPrefix = BirthNumberPrefix(birth, person.Sex);
     const bool newNine = HasNineDigitBirthNumber(birth.Year);
     WriteBirthNumber(person.BirthNumber, newPrefix, free, newNine);
-    Take(newPrefix, free, newNine);
+    Take(newPrefix, newNine, free);
 }
 
-void ValidRegistry::MakeAddressesUnique(TPerson& person)
+void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash)
 {
     // The valid profile's address texts end their names in a letter, so an appended number can never make one
     // name's address equal another's.
-    const std::size_t at = person.EmailAddress.rfind('@');
-    const std::string_view name = std::string_view(person.EmailAddress).substr(0, at);
-    const uint32_t bearer = ++m_bearers.Value(TextKey(name));
+    const uint64_t bearer = m_bearers.Add(nameHash);
     if (bearer < 2)
         return;
     const std::string number = std::to_string(bearer);

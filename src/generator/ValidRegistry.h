@@ -9,30 +9,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
-// A 32-bit value for each 64-bit key, in one flat array of slots, so that a look-up costs one memory access and
-// millions of keys cost tens of megabytes rather than a node each.
-class KeyTable
+// How many persons bear each name, by a 64-bit hash of the name: one 8-byte slot a name, so that millions of names
+// cost tens of megabytes. Two names whose hashes share their high 40 bits share a count, which only makes their
+// numbers skip: each name still gets each number once.
+class NameCounter
 {
 public:
-    // Room for keys keys without growing, so that a run of known size fills its tables once.
-    void Reserve(std::size_t keys);
-    // The value of key, 0 for a key never given; valid until the next call of Value.
-    uint32_t& Value(uint64_t key);
+    // Room for names names without growing.
+    void Reserve(std::size_t names);
+    // Counts the name of hash once more; returns its new count.
+    uint64_t Add(uint64_t hash);
+    // Asks the processor to fetch the slot where Add(hash) begins to look, so that the memory reads of the
+    // registry's two large tables overlap.
+    void Prefetch(uint64_t hash) const;
 
 private:
-    struct Slot
-    {
-        uint64_t Key = 0;
-        uint32_t Value = 0;
-        bool Used = false;
-    };
-    std::size_t Find(uint64_t key) const;
+    std::size_t Home(uint64_t tag) const;
+    std::size_t Find(uint64_t tag) const;
     void Rehash(std::size_t slots);
 
-    std::vector<Slot> m_slots;
+    std::vector<uint64_t> m_slots; // 0 free, else the tag above 24 bits of count
     std::size_t m_used = 0;
+    std::unordered_map<uint64_t, uint64_t> m_large; // by tag, the counts that outgrow 24 bits
 };
 
 class ValidRegistry
@@ -50,20 +53,30 @@ public:
     //   cannot bear is dropped;
     // - the second and later bearers of an e-mail address get their number before the "@" (novak.jan2@…) and the
     //   same number in the web address before its last dot (www.novak-jan2.cz).
-    // Throws BirthNumberRoomError when no birth number is left at all, which the constructor's check rules out.
+    // A birth number that is not nine or ten digits of a real month and day throws std::invalid_argument. Throws
+    // BirthNumberRoomError when no birth number is left at all, which the constructor's check rules out.
     void Apply(TPerson& person);
 
 private:
-    void MakeBirthNumberUnique(TPerson& person);
-    void MakeAddressesUnique(TPerson& person);
-    // A free serial of birthDay and sex, counted on from serial; -1 when the day and sex has none left.
-    int32_t FreeSerial(const CalendarDate& birthDay, char sex, int32_t serial);
-    void Take(int32_t prefix, int32_t serial, bool nineDigits);
+    struct FreeDeleter
+    {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+
+    void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);
+    // at: where the e-mail address's "@" is; nameHash: the hash of what comes before it.
+    void MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash);
+    // A free serial of the prefix and form, counted on from serial; -1 when it has none left.
+    int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
+    void Take(int32_t prefix, bool nineDigits, int32_t serial);
 
     CalendarDate m_today;
     int64_t m_firstDay = 0; // the run's birth days
     int64_t m_lastDay = -1;
-    KeyTable m_numbers;   // 1 for each birth number given
-    KeyTable m_dayCounts; // birth numbers given per prefix and form
-    KeyTable m_bearers;   // persons per e-mail address before the "@", by a hash of it
+    // By prefix and form (every yymmdd of both sexes, nine or ten digits: 148,800 of them), the serials given, a bit
+    // each, and how many. Zeroed by the system page by page as the run first touches them, so that a small run
+    // costs little and a large one at most 19 MB, however many persons it makes.
+    std::unique_ptr<uint64_t[], FreeDeleter> m_taken;
+    std::unique_ptr<uint16_t[], FreeDeleter> m_given;
+    NameCounter m_bearers; // persons per e-mail address before the "@"
 };

@@ -59,14 +59,14 @@ TEST(BirthNumbers, WrittenNumbersPassAnIndependentCheck)
         std::string_view expected; // empty: the serial has no check digit
     };
     const Case cases[] = {
-        {{5, 3, 1987}, 'Z', 123, "8753051230"},   // 875305123 leaves 0: the check digit 0 is a real one
-        {{9, 11, 2003}, 'M', 1, "0311090010"},     // the year 2003 as 03
-        {{9, 11, 2003}, 'M', 0, ""},               // 031109000 leaves 10
-        {{31, 12, 1953}, 'M', 999, "531231999"},   // the last nine-digit year
-        {{1, 1, 1954}, 'Z', 5, "5451010059"},      // the first ten-digit one, a woman
-        {{1, 1, 1915}, 'Z', 0, "155101000"},       // nine digits, serial 000
+        {{5, 3, 1987}, 'Z', 123, "8753051230"},  // 875305123 leaves 0: the check digit 0 is a real one
+        {{9, 11, 2003}, 'M', 1, "0311090010"},   // the year 2003 as 03
+        {{9, 11, 2003}, 'M', 0, ""},             // 031109000 leaves 10
+        {{31, 12, 1953}, 'M', 999, "531231999"}, // the last nine-digit year
+        {{1, 1, 1954}, 'Z', 5, "5451010059"},    // the first ten-digit one, a woman
+        {{1, 1, 1915}, 'Z', 0, "155101000"},     // nine digits, serial 000
         {{29, 2, 2000}, 'M', 10, "0002290101"},
-        {{29, 2, 2000}, 'M', 8, ""},               // 000229008 leaves 10
+        {{29, 2, 2000}, 'M', 8, ""}, // 000229008 leaves 10
         {{15, 6, 2053}, 'Z', 999, "5356159996"},
     };
     for (const auto& c : cases) {
@@ -105,8 +105,8 @@ TEST(BirthNumbers, RoomCountsExactlyTheSerialsThatPassTheCheck)
                     passing += ReadBirthNumber(number).Valid ? 1 : 0;
                 } else {
                     // The serial the old rule would have closed with 0.
-                    EXPECT_TRUE(!ReadBirthNumber(std::to_string(prefix) + std::to_string(1000 + serial).substr(1) + "0")
-                                     .Valid);
+                    EXPECT_TRUE(
+                        !ReadBirthNumber(std::to_string(prefix) + std::to_string(1000 + serial).substr(1) + "0").Valid);
                 }
             }
             SCOPED_TRACE(testing::Message() << "prefix " << prefix);

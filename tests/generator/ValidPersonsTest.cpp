@@ -140,8 +140,8 @@ struct TitleCheck
     int32_t LastYear;
 };
 const std::map<std::string, TitleCheck> TitleChecks = {
-    {"Ing.", {24, 0, 9999}},    {"Bc.", {21, 1990, 9999}}, {"prof.", {35, 0, 9999}},
-    {"RSDr.", {24, 0, 1989}},   {"Ph.D.", {30, 1998, 9999}}, {"Kpt.", {35, 0, 9999}},
+    {"Ing.", {24, 0, 9999}},  {"Bc.", {21, 1990, 9999}},   {"prof.", {35, 0, 9999}},
+    {"RSDr.", {24, 0, 1989}}, {"Ph.D.", {30, 1998, 9999}}, {"Kpt.", {35, 0, 9999}},
 };
 
 class ValidPersonsTest : public testing::Test
@@ -349,12 +349,15 @@ TEST_F(ValidPersonsTest, ARunLargerThanItsBirthNumbersIsRefusedBeforeAnythingIsW
         const char* message; // empty: the run goes ahead
     };
     const Case cases[] = {
-        {0, 365001, "The run makes 365001 persons, but only 365000 distinct birth numbers exist for women aged 80 to "
-                    "80: make fewer persons or widen the age range"},
-        {10, 365001, "The run makes 365001 persons, but only 365000 distinct birth numbers exist for men aged 80 to "
-                     "80: make fewer persons or widen the age range"},
-        {5, 730001, "The run makes 730001 persons, but only 730000 distinct birth numbers exist for men and women aged "
-                    "80 to 80: make fewer persons or widen the age range"},
+        {0, 365001,
+         "The run makes 365001 persons, but only 365000 distinct birth numbers exist for women aged 80 to "
+         "80: make fewer persons or widen the age range"},
+        {10, 365001,
+         "The run makes 365001 persons, but only 365000 distinct birth numbers exist for men aged 80 to "
+         "80: make fewer persons or widen the age range"},
+        {5, 730001,
+         "The run makes 730001 persons, but only 730000 distinct birth numbers exist for men and women aged "
+         "80 to 80: make fewer persons or widen the age range"},
         {0, 365000, ""},
         {5, 730000, ""},
     };

@@ -1,5 +1,5 @@
-#include "generator/BirthNumbers.h"
 #include "generator/ValidRegistry.h"
+#include "generator/BirthNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ TEST(ValidRegistry, AFullDayMovesToTheNearestDayOfTheSameAge)
     for (const char* day : {"460615", "461215"}) {
         for (int serial = 0; serial < 1000; ++serial) {
             const std::string number = day + std::to_string(1000 + serial).substr(1);
-            TPerson p = Person(number, std::string(day).substr(4, 2) + "." + std::string(day).substr(2, 2) + ".1946",
-                               'M');
+            TPerson p =
+                Person(number, std::string(day).substr(4, 2) + "." + std::string(day).substr(2, 2) + ".1946", 'M');
             registry.Apply(p);
             ASSERT_EQ(p.BirthNumber, number);
         }
