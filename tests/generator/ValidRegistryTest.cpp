@@ -172,3 +172,18 @@ TEST(ValidRegistry, AFullAgeMovesToAnotherAgeOfTheRunAndDropsATitleItCannotBear)
         ExpectOutcome(p, cases[i].out);
     }
 }
+
+// A name's count must never wrap, or a later bearer would get an earlier one's address.
+TEST(NameCounter, CountsOnPastTwentyFourBitsAndSharesOnlyAmongEqualHighBits)
+{
+    NameCounter counter;
+    const uint64_t hash = 0x0123456789ABCDEFull;
+    const uint64_t last = (uint64_t{1} << 24) + 2;
+    uint64_t wrong = 0;
+    for (uint64_t expected = 1; expected <= last; ++expected)
+        wrong += counter.Add(hash) != expected ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(counter.Add(hash ^ 0xFF), last + 1); // the same high 40 bits: one count
+    EXPECT_EQ(counter.Add(hash ^ (uint64_t{1} << 40)), 1u);
+    EXPECT_EQ(counter.Add(hash), last + 2);
+}
