@@ -172,6 +172,7 @@ struct Request
     std::string Lists;
     std::string Columns = "all";
     bool Quiet = false;
+    bool Valid = false;
     std::vector<SettingOption> Settings = ListSettingOptions();
 };
 
@@ -224,6 +225,7 @@ int Generate(const Request& request)
     generator.Settings.PersonCount = static_cast<int32_t>(*count - 1);
     if (seed)
         generator.Seed(*seed);
+    generator.ValidPersons = request.Valid;
 
     generator.Lists.LoadRefLists(request.Lists.empty() ? FindDefaultLists() : std::filesystem::path(request.Lists));
 
@@ -325,6 +327,9 @@ int main(int argc, char** argv)
         ->type_name("KEYS");
     for (auto& o : request.Settings)
         app.add_option(std::string(o.Option), o.Text, Describe(o))->type_name(o.Fields.size() == 1 ? "N" : "FROM-TO");
+    app.add_flag("--valid", request.Valid,
+                 "persons that pass real systems' checks: birth numbers divisible by 11 and unique, nine-digit "
+                 "phone numbers, unique plain e-mail addresses, titles and body measures that fit the age");
     app.add_flag("-q,--quiet", request.Quiet, "no progress display");
 
     std::string listsFolder;

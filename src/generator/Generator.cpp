@@ -1,7 +1,12 @@
 #include "generator/Generator.h"
 
+#include "generator/BirthNumbers.h"
+#include "generator/BodyMeasures.h"
+#include "generator/PhoneNumbers.h"
+#include "generator/Titles.h"
 #include "work/Work.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -61,6 +66,32 @@ constexpr std::array<unsigned char, 256> MakeAddressTable()
 
 constexpr auto AddressTable = MakeAddressTable();
 
+// The valid profile's addresses: every letter of the code page, either case, to its plain small letter; 0 drops the
+// character (digits too, so that a number appended to an address can never make it another name's). ß, the one
+// letter that becomes two, is handled where the table is used.
+constexpr unsigned char Sharp = 0xDF;
+constexpr std::array<unsigned char, 256> MakePlainTable()
+{
+    std::array<unsigned char, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = static_cast<unsigned char>(c);
+    constexpr std::pair<unsigned char, char> Pairs[] = {
+        {0x9A, 's'}, {0x9C, 's'}, {0x9D, 't'}, {0x9E, 'z'}, {0x9F, 'z'}, {0xB3, 'l'}, {0xB9, 'a'}, {0xBA, 's'},
+        {0xBE, 'l'}, {0xBF, 'z'}, {0xE0, 'r'}, {0xE1, 'a'}, {0xE2, 'a'}, {0xE3, 'a'}, {0xE4, 'a'}, {0xE5, 'l'},
+        {0xE6, 'c'}, {0xE7, 'c'}, {0xE8, 'c'}, {0xE9, 'e'}, {0xEA, 'e'}, {0xEB, 'e'}, {0xEC, 'e'}, {0xED, 'i'},
+        {0xEE, 'i'}, {0xEF, 'd'}, {0xF0, 'd'}, {0xF1, 'n'}, {0xF2, 'n'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'},
+        {0xF6, 'o'}, {0xF8, 'r'}, {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFE, 't'},
+    };
+    for (const auto& [from, to] : Pairs)
+        table[from] = static_cast<unsigned char>(to);
+    std::array<unsigned char, 256> lowered{};
+    for (int c = 0; c < 256; ++c)
+        lowered[c] = table[LowerTable[c]];
+    return lowered;
+}
+
+constexpr auto PlainTable = MakePlainTable();
+
 // Copies text into out while keeping out's buffer, so a person's fields stop allocating after the first persons.
 void AssignText(std::string& out, std::string_view text)
 {
@@ -101,6 +132,58 @@ void BuildWebAddress(std::string& out, std::string_view surname, std::string_vie
     *w++ = '-';
     w = PutMapped(w, firstName, AddressTable);
     PutText(w, ".cz");
+}
+
+char* PutPlain(char* out, std::string_view text)
+{
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == Sharp) {
+            *out++ = 's';
+            *out++ = 's';
+        } else if (const unsigned char plain = PlainTable[byte]; plain != 0) {
+            *out++ = static_cast<char>(plain);
+        }
+    }
+    return out;
+}
+
+// front, the plain names joined by separator (left out beside an empty one), back.
+void BuildPlainAddress(std::string& out, std::string_view front, std::string_view surname, char separator,
+                       std::string_view firstName, std::string_view back)
+{
+    constexpr std::string_view Nameless = "anonym";
+    // Room for the longest outcome: every letter a ß, or no letter at all.
+    out.resize(front.size() + std::max(2 * surname.size() + 1 + 2 * firstName.size(), Nameless.size()) + back.size());
+    char* w = PutText(out.data(), front);
+    char* const names = w;
+    w = PutPlain(w, surname);
+    char* const afterSurname = w;
+    *w++ = separator;
+    char* const first = w;
+    w = PutPlain(w, firstName);
+    if (w == first)
+        w = afterSurname;
+    else if (afterSurname == names)
+        w = std::copy(first, w, names);
+    if (w == names)
+        w = PutText(w, Nameless);
+    w = PutText(w, back);
+    out.resize(static_cast<std::size_t>(w - out.data()));
+}
+
+void BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
+{
+    // The domain is plain already: it takes no folding, and its dot must stay.
+    char back[1 + MailDomain.size()];
+    back[0] = '@';
+    PutText(back + 1, MailDomain);
+    BuildPlainAddress(out, "", surname, '.', firstName, {back, sizeof back});
+}
+
+void BuildPlainWebAddress(std::string& out, std::string_view surname, std::string_view firstName)
+{
+    BuildPlainAddress(out, "www.", surname, '-', firstName, ".cz");
 }
 
 // Plain decimal, no sign: the phone groups are never negative. Their three digits at most go straight out.
@@ -188,6 +271,10 @@ void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
 
 void Generator::GeneratePerson(int32_t k)
 {
+    if (ValidPersons) {
+        GenerateValidPerson(k);
+        return;
+    }
     TPerson& p = Person;
     const TGenSettings& s = Settings;
 
@@ -244,33 +331,8 @@ void Generator::GeneratePerson(int32_t k)
     p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
     BuildBirthNumber(p.BirthNumber, readYear, readMonth, readDay, p.Sex);
 
-    if (p.Sex == 'M') {
-        AssignText(p.FirstName, Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
-        AssignText(p.Surname, Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
-    } else {
-        AssignText(p.FirstName, Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
-        AssignText(p.Surname, Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
-    }
-
-    // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
-    const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
-    if (Lists.PostalCount > 0) {
-        p.PostalCode = Lists.PostalCodeAt(postalEntry);
-        AssignText(p.Municipality, Lists.MunicipalityAt(postalEntry));
-    } else {
-        p.PostalCode = 0;
-        p.Municipality.clear();
-    }
-    const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
-    if (Lists.StreetCount > 0)
-        AssignText(p.Street, Lists.StreetAt(streetEntry));
-    else
-        p.Street.clear();
-
-    p.HouseNumber = Random(1000) + 1;
-    p.CentreNumber = Random(s.CentreCount);
-    p.PlantNumber = Random(s.PlantCount);
-    p.CompanyNumber = Random(s.CompanyCount);
+    DrawNames();
+    DrawHome();
 
     // Only years count, so a birthday later this year still adds the full year.
     p.Age = CurrentYear() - readYear;
@@ -299,6 +361,124 @@ void Generator::GeneratePerson(int32_t k)
 
     BuildMailAddress(p.EmailAddress, p.Surname, p.FirstName);
     BuildWebAddress(p.WebAddress, p.Surname, p.FirstName);
+}
+
+void Generator::GenerateValidPerson(int32_t k)
+{
+    TPerson& p = Person;
+    const TGenSettings& s = Settings;
+    const CalendarDate today = Today();
+
+    p.PersonalNumber = k;
+
+    // The age first, then a day of the year of birthdays that gives it: every age of the range is equally likely,
+    // and the age is completed years on today by construction.
+    const AgeRange ages = RunAgeRange(s.AgeFrom, s.AgeTo);
+    p.Age = ages.Youngest + Random(ages.Oldest - ages.Youngest + 1);
+    const DayWindow days = BirthDaysForAges(p.Age, p.Age, today);
+    const CalendarDate birth = DateOfDayNumber(days.First + Random(static_cast<int32_t>(days.Last - days.First + 1)));
+    WriteBirthDate(p.BirthDate, birth);
+    Work.Day = birth.Day;
+    Work.Month = birth.Month;
+    Work.Year = birth.Year;
+
+    p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
+    const int32_t prefix = BirthNumberPrefix(birth, p.Sex);
+    const bool nineDigits = HasNineDigitBirthNumber(birth.Year);
+    int32_t serial = Random(1000);
+    // A prefix with remainder 10 once took the check digit 0; such numbers are no longer issued.
+    while (!nineDigits && !BirthNumberCheckDigit(prefix, serial))
+        serial = Random(1000);
+    WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
+
+    DrawNames();
+    DrawHome();
+
+    p.Title.clear();
+    if (p.Age >= YoungestTitleAge) {
+        const std::string_view title = Lists.TitleAt(Random(3 * Lists.TitleCount) + 1);
+        if (TitleFits(title, birth.Year, p.Age, today.Year))
+            AssignText(p.Title, title);
+    }
+
+    const BodyReference body = BodyReferenceFor(p.Age, p.Sex);
+    p.Height = BodyHeight(body, DrawDeviation());
+    p.Weight = BodyWeight(body, p.Height, DrawDeviation());
+
+    const int32_t mobile =
+        MobilePrefixes[static_cast<std::size_t>(Random(static_cast<int32_t>(MobilePrefixes.size())))];
+    const int32_t mobileMiddle = Random(1000);
+    WritePhoneNumber(p.MobileNumber, mobile, mobileMiddle, Random(1000));
+    const std::span<const int32_t> areaCodes = AreaCodes(RegionOfPostalCode(p.PostalCode));
+    for (std::string* number : {&p.PhoneNumber, &p.FaxNumber}) {
+        const int32_t areaCode = areaCodes[static_cast<std::size_t>(Random(static_cast<int32_t>(areaCodes.size())))];
+        const int32_t first = FixedLineFirstGroup(areaCode, Random(FixedLineFillCount(areaCode)));
+        const int32_t middle = Random(1000);
+        WritePhoneNumber(*number, first, middle, Random(1000));
+    }
+
+    BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
+    BuildPlainWebAddress(p.WebAddress, p.Surname, p.FirstName);
+}
+
+void Generator::DrawNames()
+{
+    TPerson& p = Person;
+    if (p.Sex == 'M') {
+        AssignText(p.FirstName, Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
+        AssignText(p.Surname, Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
+    } else {
+        AssignText(p.FirstName, Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
+        AssignText(p.Surname, Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
+    }
+}
+
+void Generator::DrawHome()
+{
+    TPerson& p = Person;
+    const TGenSettings& s = Settings;
+    // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
+    const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
+    if (Lists.PostalCount > 0) {
+        p.PostalCode = Lists.PostalCodeAt(postalEntry);
+        AssignText(p.Municipality, Lists.MunicipalityAt(postalEntry));
+    } else {
+        p.PostalCode = 0;
+        p.Municipality.clear();
+    }
+    const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
+    if (Lists.StreetCount > 0)
+        AssignText(p.Street, Lists.StreetAt(streetEntry));
+    else
+        p.Street.clear();
+
+    p.HouseNumber = Random(1000) + 1;
+    p.CentreNumber = Random(s.CentreCount);
+    p.PlantNumber = Random(s.PlantCount);
+    p.CompanyNumber = Random(s.CompanyCount);
+}
+
+double Generator::DrawDeviation()
+{
+    // The sum of four uniform values of 0 … 999 is near enough to normal for body measures and needs no
+    // floating-point draw; its mean is 4 · 999 / 2 and its spread the square root of 4 · (1000² − 1) / 12. A draw
+    // of random(1000000) holds two such values, independent of each other, in its thousands and its units.
+    int32_t sum = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int32_t pair = Random(1000000);
+        sum += pair / 1000 + pair % 1000;
+    }
+    return (sum - 1998) / 577.3494;
+}
+
+const CalendarDate& Generator::Today()
+{
+    const std::string today = Work.TodayText();
+    if (today != m_validTodayText) {
+        Work.SplitDate(today, m_validToday.Day, m_validToday.Month, m_validToday.Year);
+        m_validTodayText = today;
+    }
+    return m_validToday;
 }
 
 std::string Generator::MakeBirthNumber(std::string_view birthDate, char sex)
@@ -376,6 +556,20 @@ std::string Generator::MakeWebAddress(std::string_view surname, std::string_view
 {
     std::string address;
     BuildWebAddress(address, surname, firstName);
+    return address;
+}
+
+std::string Generator::MakePlainMailAddress(std::string_view surname, std::string_view firstName)
+{
+    std::string address;
+    BuildPlainMailAddress(address, surname, firstName);
+    return address;
+}
+
+std::string Generator::MakePlainWebAddress(std::string_view surname, std::string_view firstName)
+{
+    std::string address;
+    BuildPlainWebAddress(address, surname, firstName);
     return address;
 }
 

@@ -1,5 +1,8 @@
 #include "generator/Run.h"
 
+#include "generator/BirthNumbers.h"
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +26,7 @@ void DrawPools(Generator& generator)
 }
 
 void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress,
-                  int32_t first, int32_t last)
+                  int32_t first, int32_t last, ValidRegistry* registry)
 {
     if (first < 1 || last > MaxPersonCount + 1)
         throw std::invalid_argument("persons " + std::to_string(first) + " to " + std::to_string(last) +
@@ -37,6 +40,8 @@ void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks,
         if (progress.SetPosition)
             progress.SetPosition(k + 2);
         generator.GeneratePerson(k);
+        if (registry)
+            registry->Apply(generator.Person);
         WritePersonRow(sink, k + 1, generator.Person, ticks);
         if (k == last)
             break;
@@ -48,12 +53,17 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
     // Row numbers and bar positions are 32-bit: the last row is PersonCount + 2, the last position PersonCount + 3.
     if (generator.Settings.PersonCount > MaxPersonCount)
         throw std::invalid_argument("too many persons: " + std::to_string(generator.Settings.PersonCount));
+    // The registry refuses a run its birth numbers cannot hold before anything is written.
+    std::optional<ValidRegistry> registry;
+    if (generator.ValidPersons)
+        registry.emplace(generator.Settings, TodayDate());
     sink.OpenSheet();
     WriteHeaderRow(sink, ticks);
     DrawPools(generator);
 
     if (progress.SetRange)
         progress.SetRange(3, generator.Settings.PersonCount + 3, 3);
-    WritePersons(generator, sink, ticks, progress, 1, generator.Settings.PersonCount + 1);
+    WritePersons(generator, sink, ticks, progress, 1, generator.Settings.PersonCount + 1,
+                 registry ? &*registry : nullptr);
     sink.ShowSheet();
 }

@@ -2,6 +2,7 @@
 // A whole generation run: header, pools, PersonCount + 1 persons, each written as it is made.
 
 #include "generator/Generator.h"
+#include "generator/ValidRegistry.h"
 #include "output/OutputColumns.h"
 #include "output/RowSink.h"
 
@@ -23,10 +24,13 @@ void DrawPools(Generator& generator);
 // The largest PersonCount a run takes: its last person's bar position, PersonCount + 3, is the largest 32-bit value.
 inline constexpr int32_t MaxPersonCount = std::numeric_limits<int32_t>::max() - 3;
 
-// Persons first … last, each in its turn: the bar moves to k + 2, person k is made, its row k + 1 is written.
+// Persons first … last, each in its turn: the bar moves to k + 2, person k is made, the registry (when given)
+// makes it unique among those before, its row k + 1 is written.
 // Nothing when first > last; first below 1 or last above MaxPersonCount + 1 throws std::invalid_argument.
 void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress,
-                  int32_t first, int32_t last);
+                  int32_t first, int32_t last, ValidRegistry* registry = nullptr);
 
 // OpenSheet, header, pools, persons 1 … PersonCount + 1 in rows 2 …, ShowSheet. Exceptions end the run and travel up.
+// With ValidPersons every person passes through one ValidRegistry for the run, and a run larger than the birth
+// numbers of its ages and sexes throws BirthNumberRoomError before OpenSheet.
 void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress = {});

@@ -81,6 +81,13 @@ CellValue ColumnValue(std::size_t column, const TPerson& person)
     throw std::out_of_range("no output column " + std::to_string(column + 1));
 }
 
+std::string_view ColumnFormat(std::size_t column, const TPerson& person)
+{
+    if (column == 1 && person.BirthNumber.size() == 9)
+        return NineDigitBirthNumberFormat;
+    return OutputColumns.at(column).CellFormat;
+}
+
 void WriteHeaderRow(RowSink& sink, const ColumnTicks& ticks)
 {
     int32_t column = 1;
@@ -99,12 +106,13 @@ void WritePersonRow(RowSink& sink, int32_t row, const TPerson& person, const Col
         if (!ticks[i])
             continue;
         const TOutputColumn& entry = OutputColumns[i];
-        const bool hasFormat = !entry.CellFormat.empty();
+        const std::string_view format = ColumnFormat(i, person);
+        const bool hasFormat = !format.empty();
         if (hasFormat && entry.FormatFirst)
-            sink.SetCellFormat(row, column, entry.CellFormat);
+            sink.SetCellFormat(row, column, format);
         sink.PutCell(row, column, ColumnValue(i, person));
         if (hasFormat && !entry.FormatFirst)
-            sink.SetCellFormat(row, column, entry.CellFormat);
+            sink.SetCellFormat(row, column, format);
         ++column;
     }
 }

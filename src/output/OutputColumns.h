@@ -18,6 +18,8 @@ enum class ValueKind
 
 // Six zero-filled digits, " / ", four zero-filled digits.
 inline constexpr std::string_view BirthNumberFormat = "000000\" / \"0000";
+// The nine-digit birth numbers of persons born before 1954 (only the valid profile makes them): three at the end.
+inline constexpr std::string_view NineDigitBirthNumberFormat = "000000\" / \"000";
 // Three zero-filled digits, a space, two zero-filled digits.
 inline constexpr std::string_view PostalCodeFormat = "000\" \"00";
 
@@ -45,5 +47,8 @@ CellValue ColumnValue(std::size_t column, const TPerson& person);
 
 // Row 1: the header text of every ticked column, packed from column 1.
 void WriteHeaderRow(RowSink& sink, const ColumnTicks& ticks);
+// The number format of column (0-based catalogue index) for person: the catalogue's, except that a nine-digit birth
+// number takes NineDigitBirthNumberFormat.
+std::string_view ColumnFormat(std::size_t column, const TPerson& person);
 // The ticked values of person into row, formats before or after the value as the catalogue says.
 void WritePersonRow(RowSink& sink, int32_t row, const TPerson& person, const ColumnTicks& ticks);

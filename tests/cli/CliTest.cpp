@@ -202,6 +202,67 @@ TEST(Cli, OptionsShapeThePersons)
     }
 }
 
+// --valid into CSV and xlsx: what a register's load checks, and the birth-number formats of both lengths.
+TEST(Cli, ValidPersonsPassTheChecksInBothFormats)
+{
+    Cli cli;
+    const auto designed = cli.Run("--count 300 --seed 3 --age 40-110 -o -");
+    const auto valid = cli.Run("--valid --count 300 --seed 3 --age 40-110 -o -");
+    ASSERT_EQ(valid.Status, 0) << valid.Err;
+    ASSERT_EQ(designed.Status, 0) << designed.Err;
+    EXPECT_NE(valid.Out, designed.Out);
+    const auto records = Lines(valid.Out, "\r\n");
+    ASSERT_EQ(records.size(), 301u);
+    std::set<std::string> numbers;
+    std::set<std::string> mails;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        SCOPED_TRACE(records[r]);
+        const auto fields = Fields(records[r]);
+        ASSERT_EQ(fields.size(), 22u);
+        const bool nine = std::stoi(fields[6].substr(6)) < 1954;
+        EXPECT_THAT(fields[1], testing::MatchesRegex(nine ? "[0-9]{6} / [0-9]{3}" : "[0-9]{6} / [0-9]{4}"));
+        const std::string digits = fields[1].substr(0, 6) + fields[1].substr(9);
+        if (!nine) {
+            EXPECT_EQ(std::stoll(digits) % 11, 0);
+        }
+        EXPECT_TRUE(numbers.insert(digits).second);
+        for (std::size_t phone : {17u, 18u, 19u})
+            EXPECT_THAT(fields[phone], testing::MatchesRegex("[0-9]{3} [0-9]{3} [0-9]{3}"));
+        EXPECT_THAT(fields[20], testing::MatchesRegex("[a-z]+\\.[a-z]+([2-9]|[1-9][0-9]+)?@example\\.com"));
+        EXPECT_TRUE(mails.insert(fields[20]).second);
+    }
+
+    const auto workbook = cli.Run("--valid --count 300 --seed 3 --age 40-110 -o persons.xlsx");
+    ASSERT_EQ(workbook.Status, 0) << workbook.Err;
+    const auto dump = RunCommand(GD_PYTHON " " GD_DUMP_XLSX " '" + (cli.Work() / "persons.xlsx").string() + "'");
+    ASSERT_EQ(dump.Status, 0);
+    std::set<std::string> birthNumberKinds;
+    for (const auto& line : Lines(dump.Out)) {
+        const auto cell = Lines(line, "\t");
+        if (cell.size() == 4 && cell[0][0] == 'B' && cell[0] != "B1")
+            birthNumberKinds.insert(cell[1] + " " + cell[3]);
+    }
+    EXPECT_EQ(birthNumberKinds, (std::set<std::string>{"n 000000\" / \"0000", "n 000000\" / \"000"}));
+
+    const auto help = cli.Run("--help", false);
+    EXPECT_THAT(help.Out, testing::HasSubstr("  --valid "));
+}
+
+TEST(Cli, AValidRunLargerThanItsBirthNumbersIsRefusedAndWritesNothing)
+{
+    Cli cli;
+    for (const char* output : {"persons.csv", "persons.xlsx", "-"}) {
+        SCOPED_TRACE(output);
+        const auto run = cli.Run(std::string("--valid --count 400000 --age 1-1 --male-share 0 -q -o ") + output);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_THAT(run.Err, testing::MatchesRegex("generace-cli: The run makes 400000 persons, but only 3[0-9]{5} "
+                                                   "distinct birth numbers exist for women aged 1 to 1: make fewer "
+                                                   "persons or widen the age range\n"));
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    }
+}
+
 TEST(Cli, BadOptionsAndFailuresNameTheCauseAndWriteNothing)
 {
     struct Case

@@ -45,6 +45,57 @@ TEST(ContactAddresses, AreLowercasedFoldedAndSurnameFirst)
     }
 }
 
+TEST(ContactAddresses, ValidProfileGivesPlainAsciiOnly)
+{
+    struct Case
+    {
+        std::string_view surname;
+        std::string_view firstName;
+        std::string_view mail;
+        std::string_view web;
+    };
+    const Case cases[] = {
+        {"Dvořáková", "Jitka", "dvorakova.jitka@example.com", "www.dvorakova-jitka.cz"},
+        {"Fügner", "Jan", "fugner.jan@example.com", "www.fugner-jan.cz"},
+        {"Straße", "Jörg", "strasse.jorg@example.com", "www.strasse-jorg.cz"},
+        {"Małecká", "Łucja", "malecka.lucja@example.com", "www.malecka-lucja.cz"},
+        {"ÄÔÖÜĹŔŚŹŻĄĘŐŰ", "äôöüĺŕśźżąęőű", "aooulrszzaeou.aooulrszzaeou@example.com",
+         "www.aooulrszzaeou-aooulrszzaeou.cz"},
+        {"Nová Horáková", "Jana-Marie", "novahorakova.janamarie@example.com", "www.novahorakova-janamarie.cz"},
+        {"O'Brien 2.", "Sean", "obrien.sean@example.com", "www.obrien-sean.cz"},
+        {"", "Eva", "eva@example.com", "www.eva.cz"},
+        {"Novák", "", "novak@example.com", "www.novak.cz"},
+        {"—", "", "anonym@example.com", "www.anonym.cz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.surname << "', '" << c.firstName << "'");
+        EXPECT_EQ(Generator::MakePlainMailAddress(Cp(c.surname), Cp(c.firstName)), c.mail);
+        EXPECT_EQ(Generator::MakePlainWebAddress(Cp(c.surname), Cp(c.firstName)), c.web);
+    }
+}
+
+// Over every byte as a name: the address holds letters a–z only, and every letter of the code page leaves one.
+TEST(ContactAddresses, ValidProfileFoldsEveryLetterAndDropsTheRest)
+{
+    for (int byte = 1; byte < 256; ++byte) {
+        SCOPED_TRACE(testing::Message() << "byte " << byte);
+        const std::string name(1, static_cast<char>(byte));
+        const std::string mail = Generator::MakePlainMailAddress(name, "x");
+        const std::string local = mail.substr(0, mail.find('@'));
+        // The letters: ASCII ones and those of Latin-1 and Latin Extended-A, × and ÷ aside.
+        const char16_t cp = cp1250::ToUtf16(name).at(0);
+        const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
+                            (cp >= 0xC0 && cp <= 0x17F && cp != 0xD7 && cp != 0xF7);
+        if (letter) {
+            ASSERT_GE(local.size(), 3u);
+            for (char c : local.substr(0, local.size() - 2))
+                EXPECT_TRUE(c >= 'a' && c <= 'z') << local;
+        } else {
+            EXPECT_EQ(local, "x");
+        }
+    }
+}
+
 TEST(FoldDiacritics, ReplacesTheCzechLettersOnly)
 {
     struct Case

@@ -1,9 +1,13 @@
 #include "output/OutputColumns.h"
+
+#include "output/CsvRowSink.h"
 #include "support/RecordingSink.h"
 #include "support/Ticks.h"
 #include "work/Encoding.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 TPerson SamplePerson()
@@ -68,6 +72,39 @@ TEST(OutputColumns, AllTickedPersonRowPutsEveryValueWithFormatsInTheirOrder)
     EXPECT_EQ(sink.Calls[0], (SinkCall{"PutCell", 8, 1, 7}));
     EXPECT_EQ(sink.Calls[6], (SinkCall{"PutCell", 8, 6, std::string("Z")}));
     EXPECT_EQ(sink.Calls[23], (SinkCall{"PutCell", 8, 22, std::string("www.dvorakova-jitka.cz")}));
+}
+
+// A nine-digit birth number (born before 1954) shows three digits after the slash, a ten-digit one four; the
+// sheet's cell and the CSV field alike.
+TEST(OutputColumns, BirthNumberFormatFollowsTheNumbersLength)
+{
+    struct Case
+    {
+        const char* number;
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"8753051230", "000000\" / \"0000", "875305 / 1230"},
+        {"0002290101", "000000\" / \"0000", "000229 / 0101"},
+        {"465615999", "000000\" / \"000", "465615 / 999"},
+        {"005101000", "000000\" / \"000", "005101 / 000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        TPerson person = SamplePerson();
+        person.BirthNumber = c.number;
+        RecordingSink sink;
+        WritePersonRow(sink, 2, person, TicksOf({"CB2"}));
+        EXPECT_EQ(sink.Calls, (std::vector<SinkCall>{{"SetCellFormat", 2, 1, std::string(c.format)},
+                                                     {"PutCell", 2, 1, std::string(c.number)}}));
+        std::ostringstream csv;
+        CsvRowSink rows(csv);
+        rows.OpenSheet();
+        WritePersonRow(rows, 1, person, TicksOf({"CB2"}));
+        rows.ShowSheet();
+        EXPECT_EQ(csv.str(), std::string(c.shown) + "\r\n");
+    }
 }
 
 struct TickCase

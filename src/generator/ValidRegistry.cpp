@@ -1,0 +1,259 @@
+#include "generator/ValidRegistry.h"
+
+#include "generator/BirthNumbers.h"
+#include "generator/Titles.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t PrefixForms = 100 * 12 * 31 * 2 * 2;
+constexpr std::size_t WordsPerPrefix = 16; // 1000 serials in 64-bit words
+constexpr uint64_t CountBits = 24;
+constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
+
+// Where a prefix and form keep their serials; the same birth number digits always come to the same place. -1 for
+// a prefix of no real month (1 … 12, 51 … 62) and day (1 … 31).
+int64_t PrefixIndex(int32_t prefix, bool nineDigits)
+{
+    const int32_t shortYear = prefix / 10000;
+    int32_t month = prefix / 100 % 100;
+    const int32_t day = prefix % 100;
+    const int32_t woman = month > 50 ? 1 : 0;
+    month -= 50 * woman;
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return -1;
+    return ((((int64_t{shortYear} * 12 + month - 1) * 31 + day - 1) * 2 + woman) * 2) + (nineDigits ? 0 : 1);
+}
+
+// FNV-1a: the same on every platform, so that the numbers appended never depend on the build.
+uint64_t TextKey(std::string_view text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
+{
+    int32_t value = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+template <typename T> T* ZeroedArray(std::size_t count)
+{
+    // calloc takes fresh pages from the system already zeroed and untouched: only the pages a run uses cost.
+    void* memory = std::calloc(count, sizeof(T));
+    if (!memory)
+        throw std::bad_alloc();
+    return static_cast<T*>(memory);
+}
+
+} // namespace
+
+void NameCounter::Reserve(std::size_t names)
+{
+    std::size_t slots = 1024;
+    while (slots < 2 * names)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+}
+
+uint64_t NameCounter::Add(uint64_t hash)
+{
+    // At most half full, so that a probe ends soon on a free slot.
+    if ((m_used + 1) * 2 > m_slots.size())
+        Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
+    const uint64_t tag = hash >> CountBits;
+    uint64_t& slot = m_slots[Find(tag)];
+    if (slot == 0) {
+        slot = tag << CountBits | 1;
+        ++m_used;
+        return 1;
+    }
+    if ((slot & CountMask) < CountMask) {
+        ++slot;
+        if ((slot & CountMask) < CountMask)
+            return slot & CountMask;
+    }
+    // From 2^24 − 1 bearers of one name on, the count lives beside the table.
+    const auto [large, added] = m_large.try_emplace(tag, CountMask - 1);
+    return ++large->second;
+}
+
+void NameCounter::Prefetch(uint64_t hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
+}
+
+std::size_t NameCounter::Home(uint64_t tag) const
+{
+    // The finaliser of splitmix64, so that the slot does not hang on the low bits of the hash alone.
+    uint64_t mixed = tag;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    mixed ^= mixed >> 31;
+    return static_cast<std::size_t>(mixed) & (m_slots.size() - 1);
+}
+
+std::size_t NameCounter::Find(uint64_t tag) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t index = Home(tag);
+    while (m_slots[index] != 0 && m_slots[index] >> CountBits != tag)
+        index = (index + 1) & mask;
+    return index;
+}
+
+void NameCounter::Rehash(std::size_t slots)
+{
+    std::vector<uint64_t> old = std::move(m_slots);
+    m_slots.assign(slots, 0);
+    for (uint64_t slot : old)
+        if (slot != 0)
+            m_slots[Find(slot >> CountBits)] = slot;
+}
+
+ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& today) : m_today(today)
+{
+    const AgeRange ages = RunAgeRange(settings.AgeFrom, settings.AgeTo);
+    const DayWindow days = BirthDaysForAges(ages.Youngest, ages.Oldest, today);
+    m_firstDay = days.First;
+    m_lastDay = days.Last;
+    const bool men = settings.MaleShare > 0;
+    const bool women = settings.MaleShare < 10;
+    const int64_t persons = int64_t{settings.PersonCount} + 1;
+    const int64_t capacity = BirthNumberCapacity(ages.Youngest, ages.Oldest, today, men, women);
+    if (persons > capacity)
+        throw BirthNumberRoomError("The run makes " + std::to_string(persons) + " persons, but only " +
+                                   std::to_string(capacity) + " distinct birth numbers exist for " +
+                                   (men && women ? "men and women"
+                                    : men        ? "men"
+                                                 : "women") +
+                                   " aged " + std::to_string(ages.Youngest) + " to " + std::to_string(ages.Oldest) +
+                                   ": make fewer persons or widen the age range");
+    m_taken.reset(ZeroedArray<uint64_t>(PrefixForms * WordsPerPrefix));
+    m_given.reset(ZeroedArray<uint16_t>(PrefixForms));
+    // A table as large as the run needs, up to what a few million names fill; larger runs grow it as they go.
+    m_bearers.Reserve(static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22)));
+}
+
+void ValidRegistry::Apply(TPerson& person)
+{
+    const std::string_view number = person.BirthNumber;
+    const bool nine = number.size() == 9;
+    if ((!nine && number.size() != 10) ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
+    const int32_t prefix = Digits(number, 0, 6);
+    const int32_t serial = Digits(number, 6, 3);
+    const int64_t index = PrefixIndex(prefix, nine);
+    if (index < 0)
+        throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
+    const std::size_t at = person.EmailAddress.rfind('@');
+    const uint64_t nameHash = TextKey(std::string_view(person.EmailAddress).substr(0, at));
+    // In a large run both tables are far larger than the caches: their two reads from memory overlap.
+    __builtin_prefetch(
+        &m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
+    m_bearers.Prefetch(nameHash);
+    MakeBirthNumberUnique(person, prefix, serial, nine);
+    MakeAddressesUnique(person, at, nameHash);
+}
+
+void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
+{
+    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
+    m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] |= uint64_t{1} << (serial % 64);
+    ++m_given[index];
+}
+
+int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const
+{
+    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
+    if (m_given[index] >= BirthNumberRoom(prefix, nineDigits))
+        return -1;
+    const uint64_t* taken = &m_taken[index * WordsPerPrefix];
+    for (int32_t step = 0; step < 1000; ++step) {
+        const int32_t candidate = (serial + step) % 1000;
+        const bool free = (taken[candidate / 64] >> (candidate % 64) & 1) == 0;
+        if (free && (nineDigits || BirthNumberCheckDigit(prefix, candidate)))
+            return candidate;
+    }
+    return -1;
+}
+
+void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine)
+{
+    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nine));
+    if ((m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
+        Take(prefix, nine, serial);
+        return;
+    }
+
+    CalendarDate birth;
+    Work.SplitDate(person.BirthDate, birth.Day, birth.Month, birth.Year);
+    int32_t free = FreeSerial(prefix, nine, serial + 1);
+    if (free < 0) {
+        // Nearest days first: those that keep the age, then any of the run's.
+        const int64_t day = DayNumber(birth);
+        const int32_t age = CompletedYears(birth, m_today);
+        const DayWindow sameAge = BirthDaysForAges(age, age, m_today);
+        const DayWindow passes[] = {{std::max(sameAge.First, m_firstDay), std::min(sameAge.Last, m_lastDay)},
+                                    {m_firstDay, m_lastDay}};
+        for (const DayWindow& window : passes) {
+            for (int64_t distance = 1; free < 0; ++distance) {
+                const bool later = day + distance <= window.Last;
+                const bool earlier = day - distance >= window.First;
+                if (!later && !earlier)
+                    break;
+                for (const int64_t candidate : {day + distance, day - distance}) {
+                    if (candidate < window.First || candidate > window.Last)
+                        continue;
+                    const CalendarDate moved = DateOfDayNumber(candidate);
+                    free =
+                        FreeSerial(BirthNumberPrefix(moved, person.Sex), HasNineDigitBirthNumber(moved.Year), serial);
+                    if (free >= 0) {
+                        birth = moved;
+                        break;
+                    }
+                }
+            }
+            if (free >= 0)
+                break;
+        }
+        if (free < 0)
+            throw BirthNumberRoomError("No birth number is left for person " + std::to_string(person.PersonalNumber));
+        WriteBirthDate(person.BirthDate, birth);
+        person.Age = CompletedYears(birth, m_today);
+        if (!TitleFits(person.Title, birth.Year, person.Age, m_today.Year))
+            person.Title.clear();
+    }
+    const int32_t newPrefix = BirthNumberPrefix(birth, person.Sex);
+    const bool newNine = HasNineDigitBirthNumber(birth.Year);
+    WriteBirthNumber(person.BirthNumber, newPrefix, free, newNine);
+    Take(newPrefix, newNine, free);
+}
+
+void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash)
+{
+    // The valid profile's address texts end their names in a letter, so an appended number can never make one
+    // name's address equal another's.
+    const uint64_t bearer = m_bearers.Add(nameHash);
+    if (bearer < 2)
+        return;
+    const std::string number = std::to_string(bearer);
+    person.EmailAddress.insert(at == std::string::npos ? person.EmailAddress.size() : at, number);
+    const std::size_t dot = person.WebAddress.rfind('.');
+    person.WebAddress.insert(dot == std::string::npos ? person.WebAddress.size() : dot, number);
+}

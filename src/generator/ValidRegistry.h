@@ -1,0 +1,82 @@
+#pragma once
+// What keeps a run's valid persons unique: birth numbers, e-mail and web addresses. It looks only at the persons it
+// is given, in the order given, and never draws, so that persons made on several threads and handed to it in
+// person order come out the same as persons made one after another.
+
+#include "generator/GenSettings.h"
+#include "generator/Person.h"
+#include "work/Work.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// How many persons bear each name, by a 64-bit hash of the name: one 8-byte slot a name, so that millions of names
+// cost tens of megabytes. Two names whose hashes share their high 40 bits share a count, which only makes their
+// numbers skip: each name still gets each number once.
+class NameCounter
+{
+public:
+    // Room for names names without growing.
+    void Reserve(std::size_t names);
+    // Counts the name of hash once more; returns its new count.
+    uint64_t Add(uint64_t hash);
+    // Asks the processor to fetch the slot where Add(hash) begins to look, so that the memory reads of the
+    // registry's two large tables overlap.
+    void Prefetch(uint64_t hash) const;
+
+private:
+    std::size_t Home(uint64_t tag) const;
+    std::size_t Find(uint64_t tag) const;
+    void Rehash(std::size_t slots);
+
+    std::vector<uint64_t> m_slots; // 0 free, else the tag above 24 bits of count
+    std::size_t m_used = 0;
+    std::unordered_map<uint64_t, uint64_t> m_large; // by tag, the counts that outgrow 24 bits
+};
+
+class ValidRegistry
+{
+public:
+    // For a run of settings.PersonCount + 1 persons of the ages and sexes the settings give, on today. Throws
+    // BirthNumberRoomError, before anything is written, when fewer birth numbers exist for them than the run makes.
+    ValidRegistry(const TGenSettings& settings, const CalendarDate& today);
+
+    // Makes person, one made by the valid profile, unique among the persons applied before it:
+    // - a birth number already given becomes the next free one of the same birth day and sex (the serial counted
+    //   on, skipping those without a check digit); when that day and sex has none left, the person moves to the
+    //   nearest birth day with one, first among the days that keep the age, then among all of the run's ages,
+    //   the later day first on a tie; birth date, age and birth number move together, and a title the new age
+    //   cannot bear is dropped;
+    // - the second and later bearers of an e-mail address get their number before the "@" (novak.jan2@…) and the
+    //   same number in the web address before its last dot (www.novak-jan2.cz).
+    // A birth number that is not nine or ten digits of a real month and day throws std::invalid_argument. Throws
+    // BirthNumberRoomError when no birth number is left at all, which the constructor's check rules out.
+    void Apply(TPerson& person);
+
+private:
+    struct FreeDeleter
+    {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+
+    void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);
+    // at: where the e-mail address's "@" is; nameHash: the hash of what comes before it.
+    void MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash);
+    // A free serial of the prefix and form, counted on from serial; -1 when it has none left.
+    int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
+    void Take(int32_t prefix, bool nineDigits, int32_t serial);
+
+    CalendarDate m_today;
+    int64_t m_firstDay = 0; // the run's birth days
+    int64_t m_lastDay = -1;
+    // By prefix and form (every yymmdd of both sexes, nine or ten digits: 148,800 of them), the serials given, a bit
+    // each, and how many. Zeroed by the system page by page as the run first touches them, so that a small run
+    // costs little and a large one at most 19 MB, however many persons it makes.
+    std::unique_ptr<uint64_t[], FreeDeleter> m_taken;
+    std::unique_ptr<uint16_t[], FreeDeleter> m_given;
+    NameCounter m_bearers; // persons per e-mail address before the "@"
+};
