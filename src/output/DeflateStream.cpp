@@ -29,7 +29,7 @@ enum class Kind : uint32_t
 };
 
 // An entry: the bits its symbol takes (code and extra bits), its kind, and a symbol value or, for a code longer than
-// the primary bits, where its subtable begins. The entry 0 is for codes that a valid stream never holds.
+// the primary bits, where its subtable begins. A code that a valid stream never holds stops the loop with 0 bits.
 constexpr uint32_t Invalid = static_cast<uint32_t>(Kind::Stop) << 8;
 
 constexpr uint32_t MakeEntry(uint32_t bits, Kind kind, uint32_t value)

@@ -51,33 +51,17 @@ struct XmlByte
     uint8_t Length;
 };
 
-constexpr std::array<XmlByte, 256> XmlBytes = [] {
+const std::array<XmlByte, 256> XmlBytes = [] {
     std::array<XmlByte, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const std::string bytes = c == '&'   ? "&amp;"
+                                  : c == '<' ? "&lt;"
+                                  : c == '>' ? "&gt;"
+                                             : cp1250::ToUtf8(std::string_view(&c, 1));
         XmlByte& entry = table[static_cast<std::size_t>(byte)];
-        std::string_view entity;
-        if (byte == '&')
-            entity = "&amp;";
-        else if (byte == '<')
-            entity = "&lt;";
-        else if (byte == '>')
-            entity = "&gt;";
-        if (!entity.empty()) {
-            for (char c : entity)
-                entry.Bytes[entry.Length++] = c;
-            continue;
-        }
-        const char32_t code = cp1250::ToUnicode(static_cast<unsigned char>(byte));
-        if (code < 0x80) {
-            entry.Bytes[entry.Length++] = static_cast<char>(code);
-        } else if (code < 0x800) {
-            entry.Bytes[entry.Length++] = static_cast<char>(0xC0 | code >> 6);
-            entry.Bytes[entry.Length++] = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            entry.Bytes[entry.Length++] = static_cast<char>(0xE0 | code >> 12);
-            entry.Bytes[entry.Length++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            entry.Bytes[entry.Length++] = static_cast<char>(0x80 | (code & 0x3F));
-        }
+        std::copy(bytes.begin(), bytes.end(), entry.Bytes);
+        entry.Length = static_cast<uint8_t>(bytes.size());
     }
     return table;
 }();
