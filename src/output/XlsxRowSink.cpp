@@ -31,7 +31,7 @@ constexpr int CompressionLevel = 1;
 // The rows go to the compressing thread in pieces of this size: large enough that the pieces' separate starts cost
 // the compression next to nothing, small enough that a few of them in flight keep memory flat.
 constexpr std::size_t PieceSize = std::size_t{1} << 20;
-constexpr std::size_t PieceCount = 4;
+constexpr std::size_t PieceCount = 6;
 
 constexpr std::size_t MaxCellText = 32767;
 constexpr const char* TooLongText = "String exceeds Excel's limit of 32,767 characters.";
@@ -111,9 +111,9 @@ File OpenFile(const std::filesystem::path& file, const char* mode, const std::fi
 } // namespace
 
 // The rows travel as pieces of XML from the caller's thread, which writes them, to a second thread, which compresses
-// them into one DEFLATE stream and writes that to a file in the private folder. When a piece is still waiting for
-// that thread as the next one is full, the caller compresses the next one itself: compressing is the larger part of
-// the work, and so both cores share it.
+// them into one DEFLATE stream and writes that to a file in the private folder. When that thread is so far behind
+// that the caller would have to wait for an empty piece, the caller compresses its full one itself rather than wait:
+// compressing is the larger part of the work, and so both cores share it.
 class XlsxRowSink::Compressor
 {
 public:
@@ -162,18 +162,18 @@ public:
     // Hands the current piece on, the last one with last, and takes an empty one. Throws what the second thread met.
     void Send(bool last)
     {
-        bool waiting = false;
+        bool behind = false;
         {
             std::lock_guard lock(m_mutex);
             ThrowFailure();
-            waiting = !m_queue.empty();
+            behind = m_free.empty();
         }
         m_sent += m_current->Size;
         if (m_sent > ZipPackage::MaxSize)
             throw OutputError(TooLargeSheet, m_target);
         Piece* piece = m_current;
         piece->Last = last;
-        if (waiting) {
+        if (behind) {
             if (!m_ownDeflate)
                 m_ownDeflate.emplace(CompressionLevel);
             Pack(*m_ownDeflate, *piece);

@@ -275,7 +275,7 @@ TEST(XlsxRowSinkDeathTest, FullDiskIsAnErrorInEveryPhaseAndLeavesTheTargetAsItWa
         // package, with parts in front of the sheet, meets the limit as the data is copied in.
         {"sheet being packed", 2000, packedSheet + 1},
         {"last byte of the package", 2000, packageSize - 1},
-        // The theme alone is larger than the package of an empty sheet before it.
+        // An empty sheet's package passes 2000 bytes within the theme, a part packed after the sheet.
         {"fixed part being packed", 0, 2000},
     };
     for (const auto& c : cases) {
