@@ -471,17 +471,28 @@ TEST(XlsxRowSink, PartsAreWhatLibxlsxwriterWritesForTheSameCells)
          }},
         // Megabytes of rows: the sheet goes through the second thread in several pieces.
         {"generated persons with every column", [](RowSink& s) { WriteGeneratedPersons(s, 3000); }},
+        // Rows made far faster than they compress: the caller runs out of empty pieces and, in practice, packs some
+        // of them itself.
+        {"rows made faster than they compress",
+         [](RowSink& s) {
+             const std::string text = "Jana Nov\xE1kov\xE1, Dlouh\xE1 1234/56, 110 00 Praha 1";
+             for (int32_t row = 1; row <= 20000; ++row)
+                 for (int32_t column = 1; column <= 20; ++column)
+                     s.PutCell(row, column, text);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
+        // One writer after the other, so that ours runs at its own pace.
         MoveToPath handOff(folder / "ours.xlsx");
         XlsxRowSink ours(handOff, Made);
         LibxlsxwriterSink theirs(folder / "theirs.xlsx", Made);
-        TeeSink both(ours, theirs);
-        both.OpenSheet();
-        c.write(both);
-        both.ShowSheet();
+        for (RowSink* sink : std::initializer_list<RowSink*>{&ours, &theirs}) {
+            sink->OpenSheet();
+            c.write(*sink);
+            sink->ShowSheet();
+        }
 
         const auto ourParts = Unpack(folder / "ours.xlsx");
         const auto theirParts = Unpack(folder / "theirs.xlsx");
