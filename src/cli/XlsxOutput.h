@@ -1,6 +1,6 @@
 #pragma once
-// The command line's xlsx workbook, apart from the rest so that a build without libxlsxwriter (the Windows one)
-// links a refusal in its place and writes CSV only.
+// The command line's xlsx workbook, apart from the rest so that a build without the xlsx writer (the Windows one,
+// which has no libdeflate) links a refusal in its place and writes CSV only.
 
 #include "generator/Generator.h"
 #include "generator/Run.h"

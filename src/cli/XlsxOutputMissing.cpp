@@ -1,4 +1,4 @@
-// For a build without libxlsxwriter: the command line refuses xlsx before it starts a run.
+// For a build without the xlsx writer: the command line refuses xlsx before it starts a run.
 
 #include "cli/XlsxOutput.h"
 

@@ -12,15 +12,14 @@
 // double holds exactly. Empty for anything else (signs, blanks, dots, letters, the empty text).
 std::optional<int64_t> ReadPlainNumber(std::string_view text);
 
-// The text as an xlsx cell must be given so that a reader gets back exactly these characters. A cell's text is
-// XML, which cannot hold most control characters (NUL not at all, and libxlsxwriter takes C strings, which end at a
-// NUL), so the format's own escape _xHHHH_ (four hex digits of the UTF-16 code) stands for each of them; Excel
-// turns it back into the character. Tab and line feed stay as they are, as XML keeps them and Excel writes them so
-// itself. An underscore that starts what a reader would take for such an escape ("_x0041_", lower-case x, four
-// hex digits of either case, an underscore) becomes _x005F_, the escape of "_", so that the text is not read as
-// "A". DEL and the C1 controls (the code page's five undefined bytes among them) are XML characters and stay.
-// Returns text itself when it needs none of this, otherwise a view of scratch, which then holds the escaped text.
-// Input and output are code page 1250 bytes: every escape is ASCII.
+// The text as an xlsx cell must be given so that a reader gets back exactly these characters. A cell's text is XML,
+// which cannot hold most control characters (NUL not at all), so the format's own escape _xHHHH_ (four hex digits of
+// the UTF-16 code) stands for each of them; Excel turns it back into the character. Tab and line feed stay as they are,
+// as XML keeps them and Excel writes them so itself. An underscore that starts what a reader would take for such an
+// escape ("_x0041_", lower-case x, four hex digits of either case, an underscore) becomes _x005F_, the escape of "_",
+// so that the text is not read as "A". DEL and the C1 controls (the code page's five undefined bytes among them) are
+// XML characters and stay. Returns text itself when it needs none of this, otherwise a view of scratch, which then
+// holds the escaped text. Input and output are code page 1250 bytes: every escape is ASCII.
 std::string_view EscapeXlsxText(std::string_view text, std::string& scratch);
 
 // A number format made of "0" digit places and double-quoted literal texts, parsed once.

@@ -297,20 +297,6 @@ std::filesystem::path OutputFile::NewFile(const char* name) const
     return file;
 }
 
-std::string OutputFile::ProbeRoom(std::uint64_t size) const
-{
-    const auto probe = m_folder / "p";
-    const int descriptor = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return std::strerror(errno);
-    std::string refusal;
-    if (pwrite(descriptor, "", 1, static_cast<off_t>(size)) != 1)
-        refusal = std::strerror(errno);
-    close(descriptor);
-    unlink(probe.c_str());
-    return refusal;
-}
-
 void OutputFile::Write(const char* data, std::size_t size)
 {
     if (m_descriptor < 0)
@@ -354,6 +340,13 @@ void PlaceFile(const std::filesystem::path& file, const std::filesystem::path& t
     if (rename(file.c_str(), examined.File.c_str()) != 0)
         Fail(errno, target);
     g_placed = 1;
+}
+
+std::thread StartWorkerThread(std::function<void()> work)
+{
+    // A new thread starts with the signal mask of the thread that makes it.
+    SignalsHeld held;
+    return std::thread(std::move(work));
 }
 
 void RemoveStagedOutput() noexcept

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 // A writer's failure. what() is the user's text ("No such file or directory"); File() names the requested path.
 class OutputError : public std::runtime_error
@@ -46,10 +48,6 @@ public:
     // its output by name. name is short, so that a long target name still fits.
     std::filesystem::path NewFile(const char* name) const;
 
-    // Why a file in the folder cannot grow past size bytes now (a full disk, a file size limit), as the system says
-    // it; empty when it can. For a writer whose temporary files fail without saying why.
-    std::string ProbeRoom(std::uint64_t size) const;
-
     // Streamed output (constructed with streamed): the bytes go to a new owner-only file in the folder, or straight to a special target.
     void Write(const char* data, std::size_t size);
     // Ends streamed output: closes the file, checking that every byte reached the disk, and puts it at target.
@@ -68,6 +66,10 @@ private:
 // Puts a finished file, built in an OutputFile's folder, at target: renamed onto a regular target (keeping the
 // permission bits of the file it replaces), copied into a special one. Throws OutputError naming target.
 void PlaceFile(const std::filesystem::path& file, const std::filesystem::path& target);
+
+// Starts a writer's helper thread. SIGHUP, SIGINT and SIGTERM never reach it, so that their handler runs on a thread
+// that holds them while a finished file is being put at its target.
+std::thread StartWorkerThread(std::function<void()> work);
 
 // For a handler of SIGHUP, SIGINT or SIGTERM that then ends the process: removes every private folder that a live
 // OutputFile holds, with async-signal-safe calls only.

@@ -87,11 +87,6 @@ std::filesystem::path OutputFile::NewFile(const char* name) const
     return file;
 }
 
-std::string OutputFile::ProbeRoom(std::uint64_t) const
-{
-    return {};
-}
-
 void OutputFile::Write(const char* data, std::size_t size)
 {
     if (m_descriptor < 0)
@@ -124,6 +119,11 @@ void PlaceFile(const std::filesystem::path& file, const std::filesystem::path& t
     if (error)
         throw OutputError(error.message(), target);
     g_placed = true;
+}
+
+std::thread StartWorkerThread(std::function<void()> work)
+{
+    return std::thread(std::move(work));
 }
 
 void RemoveStagedOutput() noexcept {}

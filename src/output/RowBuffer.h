@@ -1,7 +1,7 @@
 #pragma once
-// The cells of one row, held until the next row starts. The xlsx writer needs this: libxlsxwriter takes a cell's
-// format together with its value, while a format may arrive before or after the value, and a text must be copied
-// because it views into the person that the next one overwrites.
+// The cells of one row, held until the next row starts. The xlsx writer needs this: a cell's XML carries its style
+// together with its value, while a format may arrive before or after the value, and a text must be copied because
+// it views into the person that the next one overwrites.
 
 #include "output/RowSink.h"
 

@@ -1,244 +1,354 @@
 #include "output/XlsxRowSink.h"
 
 #include "output/CellText.h"
+#include "output/DeflateStream.h"
+#include "output/ZipPackage.h"
 #include "work/Encoding.h"
 
-#include <xlsxwriter.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <vector>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
-// The workbook's file in the private folder; short, so that the folder's name is the only addition to the path.
+// The workbook's file in the private folder, and beside it the compressed rows; short, so that the folder's name is
+// the only addition to the path.
 constexpr const char* BookName = "o.xlsx";
+constexpr const char* RowsName = "r";
 
-// A part of the finished package that does not hold what it should: its name (empty when the package itself is
-// broken) and the bytes it got.
-struct CutPart
+// libdeflate's level: its fastest, since compressing is the slowest part of the run.
+constexpr int CompressionLevel = 1;
+// The rows go to the compressing thread in pieces of this size: large enough that the pieces' separate starts cost
+// the compression next to nothing, small enough that a few of them in flight keep memory flat.
+constexpr std::size_t PieceSize = std::size_t{1} << 20;
+constexpr std::size_t PieceCount = 6;
+
+constexpr std::size_t MaxCellText = 32767;
+constexpr const char* TooLongText = "String exceeds Excel's limit of 32,767 characters.";
+constexpr const char* TooLargeSheet = "The sheet is larger than an xlsx file holds (4 GB)";
+// Room in the package for everything but the sheet's data.
+constexpr uint64_t OtherParts = 65536;
+// The XML of the longest cell: every character of the text as a 5-byte entity, and the tags around it. A piece has
+// this much room beyond its size, and 8 bytes more for writes of whole words.
+constexpr std::size_t MaxCellXml = 5 * MaxCellText + 128;
+constexpr std::size_t PieceCapacity = PieceSize + MaxCellXml + 8;
+
+// What each byte of a code page 1250 text becomes in the sheet's XML: its UTF-8 bytes, the markup characters as
+// entities. Eight bytes an entry, so that one copy of a whole word writes any of them.
+struct XmlByte
 {
-    std::string Name;
-    uint64_t Size = 0;
+    char Bytes[7];
+    uint8_t Length;
 };
 
-uint32_t ReadLittle(const char* at, int bytes)
+const std::array<XmlByte, 256> XmlBytes = [] {
+    std::array<XmlByte, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const std::string bytes = c == '&'   ? "&amp;"
+                                  : c == '<' ? "&lt;"
+                                  : c == '>' ? "&gt;"
+                                             : cp1250::ToUtf8(std::string_view(&c, 1));
+        XmlByte& entry = table[static_cast<std::size_t>(byte)];
+        std::copy(bytes.begin(), bytes.end(), entry.Bytes);
+        entry.Length = static_cast<uint8_t>(bytes.size());
+    }
+    return table;
+}();
+static_assert(sizeof(XmlByte) == 8);
+
+char* WriteXmlText(char* out, std::string_view text)
 {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(at[i]);
-    return value;
+    for (char c : text) {
+        const XmlByte& entry = XmlBytes[static_cast<unsigned char>(c)];
+        std::memcpy(out, &entry, sizeof entry);
+        out += entry.Length;
+    }
+    return out;
 }
 
-// An XML part is whole when it ends with the end tag of the element it began with; a part cut by a failed write
-// cannot, since the library writes that tag last.
-bool IsWholeXml(std::string_view head, std::string_view tail)
+template <std::size_t N> char* Put(char* out, const char (&text)[N])
 {
-    std::size_t at = 0;
-    if (head.starts_with("<?xml")) {
-        at = head.find("?>");
-        if (at == std::string_view::npos)
-            return false;
-        at += 2;
-    }
-    at = head.find('<', at);
-    if (at == std::string_view::npos)
-        return false;
-    const auto end = head.find_first_of(" \t\r\n/>", at + 1);
-    if (end == std::string_view::npos)
-        return false;
-    const std::string closing = "</" + std::string(head.substr(at + 1, end - at - 1)) + ">";
-    while (!tail.empty() && std::strchr(" \t\r\n", tail.back()))
-        tail.remove_suffix(1);
-    return tail.ends_with(closing);
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
 }
 
-// Reads the package back and unpacks every part. libxlsxwriter ignores failed writes to the temporary files that
-// the parts are assembled in and packs whatever they got, so a full disk can give a package that is sound as a zip
-// but holds a cut sheet; only its content shows it.
-std::optional<CutPart> FindCutPart(const std::filesystem::path& book)
+// libxlsxwriter keeps the blanks of a text that begins or ends with one (C's isspace).
+bool IsBlank(char c)
 {
-    std::ifstream in(book, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const auto fileSize = static_cast<uint64_t>(in.tellg());
-    const CutPart broken{"", fileSize};
-    // The end record: 22 bytes and a comment of at most 65535.
-    const uint64_t tailSize = std::min<uint64_t>(fileSize, 22 + 65535);
-    std::string tail(tailSize, '\0');
-    in.seekg(static_cast<std::streamoff>(fileSize - tailSize));
-    if (tailSize < 22 || !in.read(tail.data(), static_cast<std::streamsize>(tailSize)))
-        return broken;
-    const auto endRecord = tail.rfind(std::string_view("PK\5\6", 4));
-    if (endRecord == std::string::npos || endRecord + 22 > tail.size())
-        return broken;
-    const uint32_t entries = ReadLittle(&tail[endRecord + 10], 2);
-    const uint32_t directorySize = ReadLittle(&tail[endRecord + 12], 4);
-    const uint32_t directoryOffset = ReadLittle(&tail[endRecord + 16], 4);
-    if (entries == 0 || uint64_t{directoryOffset} + directorySize > fileSize)
-        return broken;
-    std::string directory(directorySize, '\0');
-    in.seekg(directoryOffset);
-    if (!in.read(directory.data(), directorySize))
-        return broken;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-    std::vector<char> input(std::size_t{1} << 16);
-    std::vector<char> output(std::size_t{1} << 18);
-    std::size_t at = 0;
-    for (uint32_t entry = 0; entry < entries; ++entry) {
-        if (at + 46 > directory.size() || directory.compare(at, 4, "PK\1\2") != 0)
-            return broken;
-        const char* record = &directory[at];
-        const uint32_t method = ReadLittle(record + 10, 2);
-        const uint32_t crc = ReadLittle(record + 16, 4);
-        const uint32_t packedSize = ReadLittle(record + 20, 4);
-        const uint32_t size = ReadLittle(record + 24, 4);
-        const uint32_t nameLength = ReadLittle(record + 28, 2);
-        const uint32_t skip = nameLength + ReadLittle(record + 30, 2) + ReadLittle(record + 32, 2);
-        const uint32_t localOffset = ReadLittle(record + 42, 4);
-        if (at + 46 + skip > directory.size())
-            return broken;
-        CutPart part{directory.substr(at + 46, nameLength), 0};
-        at += 46 + skip;
+[[noreturn]] void FailWrite(const std::filesystem::path& target)
+{
+    throw OutputError(errno != 0 ? std::strerror(errno) : "Write error", target);
+}
 
-        std::array<char, 30> local;
-        in.seekg(localOffset);
-        if (!in.read(local.data(), local.size()) || std::string_view(local.data(), 4) != "PK\3\4" ||
-            (method != 0 && method != Z_DEFLATED))
-            return part;
-        in.seekg(localOffset + 30 + ReadLittle(&local[26], 2) + ReadLittle(&local[28], 2));
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
-        z_stream stream{};
-        if (method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            throw std::bad_alloc();
-        std::string head;
-        std::string last;
-        uLong sum = crc32(0, nullptr, 0);
-        bool ended = method != Z_DEFLATED;
-        for (uint32_t left = packedSize; left > 0;) {
-            const auto chunk = std::min<uint32_t>(left, static_cast<uint32_t>(input.size()));
-            if (!in.read(input.data(), chunk))
-                break;
-            left -= chunk;
-            auto take = [&](const char* bytes, std::size_t count) {
-                sum = crc32(sum, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
-                part.Size += count;
-                if (head.size() < 512)
-                    head.append(bytes, std::min<std::size_t>(count, 512 - head.size()));
-                last.append(bytes + count - std::min<std::size_t>(count, 64), std::min<std::size_t>(count, 64));
-                if (last.size() > 64)
-                    last.erase(0, last.size() - 64);
-            };
-            if (method != Z_DEFLATED) {
-                take(input.data(), chunk);
-                continue;
-            }
-            stream.next_in = reinterpret_cast<Bytef*>(input.data());
-            stream.avail_in = chunk;
-            while (stream.avail_in > 0 && !ended) {
-                stream.next_out = reinterpret_cast<Bytef*>(output.data());
-                stream.avail_out = static_cast<uInt>(output.size());
-                const int status = inflate(&stream, Z_NO_FLUSH);
-                take(output.data(), output.size() - stream.avail_out);
-                if (status == Z_STREAM_END)
-                    ended = true;
-                else if (status != Z_OK)
-                    break;
-            }
-        }
-        if (method == Z_DEFLATED)
-            inflateEnd(&stream);
-        const bool xml = part.Name.ends_with(".xml") || part.Name.ends_with(".rels");
-        if (!ended || part.Size != size || sum != crc || (xml && !IsWholeXml(head, last)))
-            return part;
-    }
-    return std::nullopt;
+File OpenFile(const std::filesystem::path& file, const char* mode, const std::filesystem::path& target)
+{
+    errno = 0;
+    File opened(std::fopen(file.string().c_str(), mode));
+    if (!opened)
+        FailWrite(target);
+    return opened;
 }
 } // namespace
+
+// The rows travel as pieces of XML from the caller's thread, which writes them, to a second thread, which compresses
+// them into one DEFLATE stream and writes that to a file in the private folder. When that thread is so far behind
+// that the caller would have to wait for an empty piece, the caller compresses its full one itself rather than wait:
+// compressing is the larger part of the work, and so both cores share it.
+class XlsxRowSink::Compressor
+{
+public:
+    struct Rows
+    {
+        uint32_t Crc = 0;
+        uint64_t Size = 0;
+        uint64_t PackedSize = 0;
+    };
+
+    Compressor(const std::filesystem::path& file, std::filesystem::path target)
+        : m_target(std::move(target)), m_file(OpenFile(file, "w+b", m_target)), m_deflate(CompressionLevel)
+    {
+        for (auto& piece : m_pieces) {
+            piece.Text.reset(new char[PieceCapacity]);
+            m_free.push_back(&piece);
+        }
+        m_current = m_free.back();
+        m_free.pop_back();
+        m_thread = StartWorkerThread([this] { Run(); });
+    }
+
+    ~Compressor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    // Where the current piece goes on: MaxCellXml bytes of room and more.
+    char* Space() { return m_current->Text.get() + m_current->Size; }
+    // The current piece now ends at end; once full, it goes to be compressed.
+    void Commit(char* end)
+    {
+        m_current->Size = static_cast<std::size_t>(end - m_current->Text.get());
+        if (m_current->Size >= PieceSize)
+            Send(false);
+    }
+
+    // Hands the current piece on, the last one with last, and takes an empty one. Throws what the second thread met.
+    void Send(bool last)
+    {
+        bool behind = false;
+        {
+            std::lock_guard lock(m_mutex);
+            ThrowFailure();
+            behind = m_free.empty();
+        }
+        m_sent += m_current->Size;
+        if (m_sent > ZipPackage::MaxSize)
+            throw OutputError(TooLargeSheet, m_target);
+        Piece* piece = m_current;
+        piece->Last = last;
+        if (behind) {
+            if (!m_ownDeflate)
+                m_ownDeflate.emplace(CompressionLevel);
+            Pack(*m_ownDeflate, *piece);
+        }
+        m_current = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(piece);
+        }
+        m_wake.notify_one();
+        if (last)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_free.empty(); });
+        m_current = m_free.back();
+        m_free.pop_back();
+    }
+
+    // After the last piece: waits until all of it is in the file. Throws what the second thread met.
+    Rows Finish()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_ready.wait(lock, [this] { return m_done; });
+            ThrowFailure();
+        }
+        errno = 0;
+        if (std::fflush(m_file.get()) != 0)
+            FailWrite(m_target);
+        return m_rows;
+    }
+
+    // The compressed rows, read back from their file, as the sheet's data in the package.
+    void CopyInto(ZipPackage& package)
+    {
+        std::rewind(m_file.get());
+        std::vector<char> chunk(PieceSize);
+        for (uint64_t left = m_rows.PackedSize; left > 0;) {
+            errno = 0;
+            const auto wanted = static_cast<std::size_t>(std::min<uint64_t>(left, chunk.size()));
+            const std::size_t got = std::fread(chunk.data(), 1, wanted, m_file.get());
+            if (got == 0)
+                FailWrite(m_target);
+            package.WritePacked({chunk.data(), got});
+            left -= got;
+        }
+    }
+
+private:
+    struct Piece
+    {
+        std::unique_ptr<char[]> Text;
+        std::size_t Size = 0;
+        bool Last = false;
+        bool Packed = false;
+        std::vector<char> Bytes; // the compressed text, once Packed
+    };
+
+    static void Pack(DeflateStream& deflate, Piece& piece)
+    {
+        piece.Bytes.clear();
+        deflate.Compress({piece.Text.get(), piece.Size}, piece.Last, piece.Bytes);
+        piece.Packed = true;
+    }
+
+    // Called with the mutex held.
+    void ThrowFailure() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    // The second thread: compresses and writes the pieces in the order they come. After a failure it only hands
+    // them back, so that the caller never waits for nothing.
+    void Run()
+    {
+        for (;;) {
+            Piece* piece = nullptr;
+            bool failed = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                piece = m_queue.front();
+                m_queue.pop_front();
+                failed = m_failure != nullptr;
+            }
+            if (!failed) {
+                try {
+                    if (!piece->Packed)
+                        Pack(m_deflate, *piece);
+                    m_rows.Crc = libdeflate_crc32(m_rows.Crc, piece->Text.get(), piece->Size);
+                    m_rows.Size += piece->Size;
+                    errno = 0;
+                    if (std::fwrite(piece->Bytes.data(), 1, piece->Bytes.size(), m_file.get()) != piece->Bytes.size())
+                        FailWrite(m_target);
+                    m_rows.PackedSize += piece->Bytes.size();
+                } catch (...) {
+                    std::lock_guard lock(m_mutex);
+                    m_failure = std::current_exception();
+                }
+            }
+            const bool last = piece->Last;
+            piece->Size = 0;
+            piece->Last = false;
+            piece->Packed = false;
+            {
+                std::lock_guard lock(m_mutex);
+                m_free.push_back(piece);
+                m_done = last;
+            }
+            m_ready.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    std::filesystem::path m_target;
+    File m_file;
+    DeflateStream m_deflate;                   // the second thread's
+    std::optional<DeflateStream> m_ownDeflate; // the caller's, made when first needed
+    std::array<Piece, PieceCount> m_pieces;
+    Piece* m_current = nullptr;
+    uint64_t m_sent = 0;
+    Rows m_rows; // the second thread's until it is done
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // for the second thread: a piece is queued, or stop
+    std::condition_variable m_ready; // for the caller: a piece is free, or the last one is written
+    std::deque<Piece*> m_queue;
+    std::vector<Piece*> m_free;
+    std::exception_ptr m_failure;
+    bool m_stop = false;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 void MoveToPath::TakeWorkbook(const std::filesystem::path& file)
 {
     PlaceFile(file, m_target);
 }
 
-XlsxRowSink::XlsxRowSink(WorkbookHandOff& handOff) : m_handOff(handOff) {}
-
-XlsxRowSink::~XlsxRowSink()
+XlsxRowSink::XlsxRowSink(WorkbookHandOff& handOff, std::optional<std::time_t> created)
+    : m_handOff(handOff), m_created(created)
 {
-    // An unfinished workbook is dropped without writing it; the staged file goes with m_file.
-    if (m_workbook)
-        lxw_workbook_free(m_workbook);
 }
+
+// An unfinished workbook is dropped: the compressing thread stops, and the staged files go with m_file.
+XlsxRowSink::~XlsxRowSink() = default;
 
 void XlsxRowSink::OpenSheet()
 {
-    if (m_workbook)
+    if (m_compressor)
         throw OutputError("The sheet is already open", m_target);
     m_target = m_handOff.Destination();
     m_file.emplace(m_target, false);
-    // libxlsxwriter opens the file by its name when it closes the workbook; in the private folder nobody else can
-    // put anything in its way.
-    m_book = m_file->NewFile(BookName);
-
-    // The sheet's cells wait in temporary files until the workbook is packed: keep them in the private folder too, on
-    // the destination's disk, which the user chose for its space, rather than in a /tmp that may live in memory.
-    m_tmpdir = m_file->Folder().string();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = m_tmpdir.data();
-    m_workbook = workbook_new_opt(m_book.c_str(), &options);
-    if (!m_workbook)
-        throw OutputError("Out of memory", m_target);
-    m_sheet = workbook_add_worksheet(m_workbook, "List1");
-    // With constant memory the sheet's cells go to a temporary file, so a missing sheet means no temporary file.
-    if (!m_sheet)
-        throw OutputError("Cannot create a temporary file", m_target);
+    // The compressed rows wait for the packing on the destination's disk, which the user chose for its space,
+    // rather than in a /tmp that may live in memory.
+    m_compressor = std::make_unique<Compressor>(m_file->NewFile(RowsName), m_target);
 }
 
 void XlsxRowSink::Reach(int32_t row, int32_t column)
 {
-    if (!m_sheet)
+    if (!m_compressor)
         throw OutputError("The sheet is not open", m_target);
     if (row > MaxRows)
         throw OutputError("An xlsx sheet holds at most 1048576 rows", m_target);
     if (const char* refusal = m_row.Refuse(row, column))
         throw OutputError(refusal, m_target);
     if (m_row.Leaves(row)) {
-        if (m_row.Row() != 0) {
-            WriteRow();
-            CheckSheetData(false);
-        }
+        if (m_row.Row() != 0)
+            Closing([this] { WriteRow(); });
         m_row.StartRow(row);
     }
-}
-
-// libxlsxwriter does not check its writes of the rows to the sheet's temporary file; a full disk would give a
-// workbook with rows missing that it reports as good. The stream's error flag shows it, and errno still holds the
-// system's reason when the flag is looked at right after the row that set it.
-void XlsxRowSink::CheckSheetData(bool flush)
-{
-    std::FILE* data = m_sheet->optimize_tmpfile;
-    if (!data)
-        return;
-    if (flush)
-        errno = 0;
-    if ((flush && std::fflush(data) != 0) || std::ferror(data))
-        throw OutputError(errno != 0 ? std::strerror(errno) : "Write error", m_target);
-}
-
-void XlsxRowSink::CheckWorkbook(const std::filesystem::path& book)
-{
-    const auto cut = FindCutPart(book);
-    if (!cut)
-        return;
-    // The library has dropped the system's reason; a write at the size the part stopped at meets it again.
-    auto reason = m_file->ProbeRoom(cut->Size);
-    if (reason.empty())
-        reason = "The workbook came out incomplete" + (cut->Name.empty() ? std::string() : " (" + cut->Name + ")");
-    throw OutputError(reason, m_target);
 }
 
 void XlsxRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
@@ -250,59 +360,155 @@ void XlsxRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 void XlsxRowSink::SetCellFormat(int32_t row, int32_t column, std::string_view format)
 {
     Reach(row, column);
-    int index = 0;
-    for (; index < static_cast<int>(m_formats.size()); ++index)
-        if (m_formats[static_cast<std::size_t>(index)].first == format)
-            break;
-    if (index == static_cast<int>(m_formats.size())) {
-        lxw_format* added = workbook_add_format(m_workbook);
-        if (!added)
-            throw OutputError("Out of memory", m_target);
-        format_set_num_format(added, cp1250::ToUtf8(format).c_str());
-        m_formats.emplace_back(std::string(format), added);
+    std::size_t index = 0;
+    while (index < m_formats.size() && m_formats[index] != format)
+        ++index;
+    if (index == m_formats.size()) {
+        m_formats.emplace_back(format);
+        m_styles.push_back(0);
     }
-    m_row.SetFormat(column, index);
+    m_row.SetFormat(column, static_cast<int>(index));
+}
+
+// Styles are numbered as the cells that are written first use them, as libxlsxwriter numbers them; a format that
+// only a cell never written got has none.
+int XlsxRowSink::StyleOf(int format)
+{
+    int& style = m_styles[static_cast<std::size_t>(format)];
+    if (style == 0) {
+        m_styleFormats.push_back(m_formats[static_cast<std::size_t>(format)]);
+        style = static_cast<int>(m_styleFormats.size());
+    }
+    return style;
 }
 
 void XlsxRowSink::WriteRow()
 {
-    const auto row = static_cast<lxw_row_t>(m_row.Row() - 1);
+    const int32_t row = m_row.Row();
+    char digits[12];
+    const auto digitCount = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, row).ptr - digits);
+    bool started = false;
     for (int32_t column = 1; column <= m_row.Width(); ++column) {
         const auto& cell = m_row.At(column);
         if (!cell.Present)
             continue;
-        const auto col = static_cast<lxw_col_t>(column - 1);
-        lxw_format* format = cell.Format >= 0 ? m_formats[static_cast<std::size_t>(cell.Format)].second : nullptr;
-        lxw_error err = LXW_NO_ERROR;
-        if (!cell.IsText) {
-            err = worksheet_write_number(m_sheet, row, col, cell.Number, format);
-        } else if (auto number = format ? ReadPlainNumber(m_row.Text(cell)) : std::nullopt) {
-            err = worksheet_write_number(m_sheet, row, col, static_cast<double>(*number), format);
-        } else {
-            m_utf8 = cp1250::ToUtf8(EscapeXlsxText(m_row.Text(cell), m_escaped));
-            err = worksheet_write_string(m_sheet, row, col, m_utf8.c_str(), format);
+        // A number, a text, or (an empty text with a format) a blank cell that holds only its style.
+        bool isNumber = !cell.IsText;
+        int64_t number = cell.Number;
+        std::string_view text;
+        if (cell.IsText) {
+            const std::string_view given = m_row.Text(cell);
+            if (auto plain = cell.Format >= 0 ? ReadPlainNumber(given) : std::nullopt) {
+                isNumber = true;
+                number = *plain;
+            } else {
+                text = EscapeXlsxText(given, m_escaped);
+                if (text.size() > MaxCellText)
+                    throw OutputError(TooLongText, m_target);
+                if (text.empty() && cell.Format < 0)
+                    continue;
+            }
         }
-        if (err != LXW_NO_ERROR)
-            throw OutputError(lxw_strerror(err), m_target);
+
+        char* out = m_compressor->Space();
+        if (!started) {
+            out = Put(out, "<row r=\"");
+            out = std::copy_n(digits, digitCount, out);
+            out = Put(out, "\">");
+            started = true;
+        }
+        out = Put(out, "<c r=\"");
+        out = WriteColumnName(out, column);
+        out = std::copy_n(digits, digitCount, out);
+        *out++ = '"';
+        if (cell.Format >= 0) {
+            out = Put(out, " s=\"");
+            out = std::to_chars(out, out + 12, StyleOf(cell.Format)).ptr;
+            *out++ = '"';
+        }
+        if (isNumber) {
+            out = Put(out, "><v>");
+            out = std::to_chars(out, out + 24, number).ptr;
+            out = Put(out, "</v></c>");
+        } else if (text.empty()) {
+            out = Put(out, "/>");
+        } else {
+            out = Put(out, " t=\"inlineStr\"><is><t");
+            if (IsBlank(text.front()) || IsBlank(text.back()))
+                out = Put(out, " xml:space=\"preserve\"");
+            *out++ = '>';
+            out = WriteXmlText(out, text);
+            out = Put(out, "</t></is></c>");
+        }
+        m_range.Add(row, column);
+        m_compressor->Commit(out);
     }
+    if (started)
+        m_compressor->Commit(Put(m_compressor->Space(), "</row>"));
+}
+
+void XlsxRowSink::PackWorkbook(const std::filesystem::path& book)
+{
+    const Compressor::Rows rows = m_compressor->Finish();
+    // The sheet's head names the range of its cells, known only now: it is compressed last and packed first, ended
+    // on a byte boundary so that the rows' stream follows it.
+    const std::string head = SheetHead(m_range);
+    std::vector<char> packedHead;
+    DeflateStream(CompressionLevel).Compress(head, false, packedHead);
+    const ZipPackage::Packed sheet{CombineCrc32(libdeflate_crc32(0, head.data(), head.size()), rows.Crc, rows.Size),
+                                   head.size() + rows.Size, packedHead.size() + rows.PackedSize};
+    if (sheet.Size > ZipPackage::MaxSize || sheet.PackedSize > ZipPackage::MaxSize - OtherParts)
+        throw OutputError(TooLargeSheet, m_target);
+
+    File out = OpenFile(book, "wb", m_target);
+    ZipPackage package([&](std::string_view bytes) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
+            FailWrite(m_target);
+    });
+    // In libxlsxwriter's order.
+    for (const XlsxPart* part : {&ContentTypes, &PackageRelations, &WorkbookRelations})
+        package.AddPart(part->Name, part->Text);
+    package.BeginPacked(SheetPartName, sheet);
+    package.WritePacked({packedHead.data(), packedHead.size()});
+    m_compressor->CopyInto(package);
+    package.AddPart(Workbook.Name, Workbook.Text);
+    package.AddPart(Theme.Name, Theme.Text);
+    package.AddPart(StylesPartName, StylesPart(m_styleFormats));
+    package.AddPart(CorePropertiesPartName, CorePropertiesPart(m_created.value_or(std::time(nullptr))));
+    package.AddPart(AppProperties.Name, AppProperties.Text);
+    package.Finish();
+    // Some file systems report a failed write only when the file is closed.
+    errno = 0;
+    if (std::fclose(out.release()) != 0)
+        FailWrite(m_target);
 }
 
 void XlsxRowSink::ShowSheet()
 {
-    if (!m_sheet)
+    if (!m_compressor)
         throw OutputError("The sheet is not open", m_target);
-    if (m_row.Row() != 0)
-        WriteRow();
-    CheckSheetData(true);
-    lxw_workbook* workbook = m_workbook;
-    m_workbook = nullptr;
-    m_sheet = nullptr;
-    // workbook_close frees the workbook whatever it returns. Its errors name no cause; errno, cleared here, keeps
-    // the system's reason of a failed write to the package.
-    errno = 0;
-    if (lxw_error err = workbook_close(workbook); err != LXW_NO_ERROR)
-        throw OutputError(errno != 0 ? std::strerror(errno) : lxw_strerror(err), m_target);
-    CheckWorkbook(m_book);
-    m_handOff.TakeWorkbook(m_book);
+    Closing([this] {
+        if (m_row.Row() != 0)
+            WriteRow();
+        const std::string_view tail = SheetTail(m_range.Empty());
+        m_compressor->Commit(std::copy(tail.begin(), tail.end(), m_compressor->Space()));
+        m_compressor->Send(true);
+        const auto book = m_file->NewFile(BookName);
+        PackWorkbook(book);
+        m_compressor.reset();
+        m_handOff.TakeWorkbook(book);
+    });
     m_file.reset();
+}
+
+void XlsxRowSink::Closing(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (...) {
+        // The rows written so far cannot be taken back: the sheet is closed, and its staged files go with m_file.
+        m_compressor.reset();
+        throw;
+    }
 }

@@ -635,19 +635,15 @@ TEST(Cli, FullDiskEndsTheRunWithTheSystemsReason)
         std::string message;
     };
     Cli cli;
-    // The sheet assembled at packing is a little larger than anything written before it: one byte short of it
-    // cuts its end tag, where the library does not look.
+    // The package is written last, and its end last of all: one byte short of its size fails the last write.
     const auto measured = cli.Run("--count 2000 --seed 3 -o measured.xlsx");
     ASSERT_EQ(measured.Status, 0) << measured.Err;
-    const auto sheet = RunCommand(GD_PYTHON " -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).getinfo("
-                                  "\"xl/worksheets/sheet1.xml\").file_size - 1)' '" +
-                                  (cli.Work() / "measured.xlsx").string() + "'");
+    const auto packageSize = std::filesystem::file_size(cli.Work() / "measured.xlsx");
     std::filesystem::remove(cli.Work() / "measured.xlsx");
-    ASSERT_EQ(sheet.Status, 0);
     const Case cases[] = {
         {"xlsx while generating", "--count 20000 -o persons.xlsx", "262144", "persons.xlsx", "File too large"},
-        {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", Lines(sheet.Out)[0], "persons.xlsx",
-         "File too large"},
+        {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", std::to_string(packageSize - 1),
+         "persons.xlsx", "File too large"},
         {"csv", "--count 20000 -o persons.csv", "65536", "persons.csv", "File too large"},
         {"xlsx into a full device", "--count 3 --format xlsx -o full", "", "full", "No space left on device"},
         {"csv into a full device", "--count 3 --format csv -o full", "", "full", "No space left on device"},
@@ -777,19 +773,19 @@ TEST(Cli, InterruptionEndsTheRunAndLeavesTheTargetAsItWas)
     {
         int signal;
         const char* arguments;
-        bool packing; // wait until the workbook is being packed, else until the output is open
+        bool staged; // wait until staged bytes are written, else until the output is open
     };
     const Case cases[] = {
         {SIGINT, "--count 1048575 -o persons.xlsx", false},
         {SIGTERM, "--count 2000000000 -o persons.csv", false},
         {SIGHUP, "--count 2000000000 -o persons.csv", false},
-        // Packing a workbook of this size takes a second or more; the signal follows the first write of it at once.
+        // A workbook's compressed rows are staged while its persons are made; the signal follows their first write.
         {SIGINT, "--count 60000 -o persons.xlsx", true},
         {SIGHUP, "--count 60000 -o persons.xlsx", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << strsignal(c.signal) << ", " << c.arguments
-                                        << (c.packing ? ", packing" : ", generating"));
+                                        << (c.staged ? ", staged" : ", generating"));
         Cli cli;
         const std::string target = std::string(c.arguments).substr(std::string(c.arguments).rfind(' ') + 1);
         WriteBytes(cli.Work() / target, "old");
@@ -798,11 +794,10 @@ TEST(Cli, InterruptionEndsTheRunAndLeavesTheTargetAsItWas)
             {inotify_add_watch(inotify, cli.Work().Path().c_str(), IN_CREATE | IN_MODIFY), cli.Work().Path()}};
         const auto err = cli.ListsFolder().parent_path() / "stderr.txt";
         Background run(cli, c.arguments, err);
-        // The output is open when its first file or folder appears. The workbook's file gets its first bytes only
-        // when the workbook is packed: the first file, beside the target or in a folder made there, that a write
-        // leaves non-empty is that one.
+        // The output is open when its first file or folder appears. Staged bytes are written when a file beside the
+        // target or in a folder made there is first left non-empty by a write.
         ASSERT_TRUE(run.AwaitEvent(inotify, [&](const inotify_event& event) {
-            if (!c.packing)
+            if (!c.staged)
                 return (event.mask & IN_CREATE) != 0;
             const auto path = watched[event.wd] / (event.len > 0 ? event.name : "");
             if ((event.mask & IN_CREATE) && (event.mask & IN_ISDIR))

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -346,5 +349,23 @@ TEST(OutputFile, LongestNameTheFolderTakesWorks)
         WriteSheet(*sink);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
         EXPECT_EQ(Content(ReadBytes(folder / name), w.extension, scratch), Expected(w.extension));
+    }
+}
+
+TEST(OutputFile, HelperThreadsLeaveInterruptionsToTheOthers)
+{
+    // The interruption handler removes staged files; a rename in progress holds the signals on its own thread only,
+    // so a helper thread that took them could remove a file that has just replaced the target.
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, nullptr, &before);
+    sigset_t helper;
+    sigemptyset(&helper);
+    StartWorkerThread([&helper] { pthread_sigmask(SIG_BLOCK, nullptr, &helper); }).join();
+    sigset_t after;
+    pthread_sigmask(SIG_BLOCK, nullptr, &after);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        EXPECT_TRUE(sigismember(&helper, signal));
+        EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal));
     }
 }

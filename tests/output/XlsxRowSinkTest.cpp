@@ -1,16 +1,22 @@
 #include "output/XlsxRowSink.h"
 
+#include "LibxlsxwriterSink.h"
+#include "generator/Run.h"
+#include "output/CsvRowSink.h"
 #include "output/OutputColumns.h"
 #include "support/TempFolder.h"
 #include "work/Encoding.h"
+#include "work/Work.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <climits>
 #include <csignal>
 #include <functional>
+#include <sstream>
 
 namespace {
 constexpr auto PersonalNumberHeader = cp1250::Literal<"Os.č.">();
@@ -93,7 +99,7 @@ TEST(XlsxRowSink, HoldsTheCellsTheSpreadsheetWould)
                                      "D2\ts\t05.03.1987\tGeneral", "E2\ts\tNováková\tGeneral", "A3\tn\t-5\tGeneral",
                                      "B3\tn\t551181001\t000000\" / \"0000", "C3\tn\t1000\t000\" \"00",
                                      "D3\ts\t007\tGeneral", "E3\ts\t601 234 567\tGeneral"));
-    // Neither the private file nor libxlsxwriter's temporary files stay behind.
+    // Neither the package nor the compressed rows staged beside it stay behind.
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"persons.xlsx"});
 }
 
@@ -230,11 +236,11 @@ namespace {
     std::_Exit(0);
 }
 
-// The unpacked size of one part of a workbook, as a reader independent of the writer finds it.
-rlim_t PartSize(const std::filesystem::path& workbook, const std::string& part)
+// The size of one part of a workbook, unpacked or as packed, as a reader independent of the writer finds it.
+rlim_t PartSize(const std::filesystem::path& workbook, const std::string& part, const char* field = "file_size")
 {
     const auto result = RunCommand(std::string(GD_PYTHON) + " -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1])"
-                                   ".getinfo(sys.argv[2]).file_size)' '" + workbook.string() + "' '" + part + "'");
+                                   ".getinfo(sys.argv[2])." + field + ")' '" + workbook.string() + "' '" + part + "'");
     return static_cast<rlim_t>(std::stoull(result.Out));
 }
 } // namespace
@@ -254,7 +260,8 @@ TEST(XlsxRowSinkDeathTest, FullDiskIsAnErrorInEveryPhaseAndLeavesTheTargetAsItWa
         }
         sink.ShowSheet();
     }
-    const rlim_t sheetSize = PartSize(measured / "full.xlsx", "xl/worksheets/sheet1.xml");
+    const rlim_t packedSheet = PartSize(measured / "full.xlsx", "xl/worksheets/sheet1.xml", "compress_size");
+    const auto packageSize = static_cast<rlim_t>(std::filesystem::file_size(measured / "full.xlsx"));
     struct Case
     {
         const char* name;
@@ -262,12 +269,14 @@ TEST(XlsxRowSinkDeathTest, FullDiskIsAnErrorInEveryPhaseAndLeavesTheTargetAsItWa
         rlim_t limit;
     };
     const Case cases[] = {
-        {"rows waiting for the packing", 100000, 64 * 1024},
-        // The library assembles the sheet from the rows in a temporary file it does not check: the last byte
-        // of its end tag is lost.
-        {"sheet being assembled", 2000, sheetSize - 1},
-        // The theme is the largest of the fixed parts, larger than a whole package of an empty sheet.
-        {"fixed part being assembled", 0, 5000},
+        // The second thread writes the compressed rows to a file of their own while the rows are still coming.
+        {"rows being compressed", 100000, 64 * 1024},
+        // That file holds the sheet's data but its head, so it fits under a limit one byte above the data; the
+        // package, with parts in front of the sheet, meets the limit as the data is copied in.
+        {"sheet being packed", 2000, packedSheet + 1},
+        {"last byte of the package", 2000, packageSize - 1},
+        // An empty sheet's package passes 2000 bytes within the theme, a part packed after the sheet.
+        {"fixed part being packed", 0, 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,4 +304,274 @@ TEST(XlsxRowSink, FolderGoneBeforeTheEndIsAnError)
         EXPECT_EQ(e.File(), target);
     }
     EXPECT_EQ(handOff.Calls, 0);
+}
+
+namespace {
+// A fixed moment for the workbooks' properties, so that two writers' parts can be compared.
+constexpr std::time_t Made = 1765803600;
+
+// Gives every call to both sinks.
+class TeeSink final : public RowSink
+{
+public:
+    TeeSink(RowSink& first, RowSink& second) : m_first(first), m_second(second) {}
+    void OpenSheet() override
+    {
+        m_first.OpenSheet();
+        m_second.OpenSheet();
+    }
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
+    {
+        m_first.PutCell(row, column, value);
+        m_second.PutCell(row, column, value);
+    }
+    void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
+    {
+        m_first.SetCellFormat(row, column, format);
+        m_second.SetCellFormat(row, column, format);
+    }
+    void ShowSheet() override
+    {
+        m_first.ShowSheet();
+        m_second.ShowSheet();
+    }
+
+private:
+    RowSink& m_first;
+    RowSink& m_second;
+};
+
+// The parts of a package in its order, as Python's zip reader unpacks them (checking each one's CRC).
+std::vector<std::pair<std::string, std::string>> Unpack(const std::filesystem::path& package)
+{
+    const auto folder = package.parent_path() / (package.stem().string() + "-parts");
+    const auto listed = RunCommand(std::string(GD_PYTHON) + " " + GD_UNPACK_XLSX + " '" + package.string() + "' '" +
+                                   folder.string() + "'");
+    EXPECT_EQ(listed.Status, 0) << "the reader could not unpack " << package;
+    std::vector<std::pair<std::string, std::string>> parts;
+    std::istringstream names(listed.Out);
+    for (std::string name; std::getline(names, name);)
+        parts.emplace_back(name, ReadBytes(folder / name));
+    return parts;
+}
+
+// Where two texts first differ, with a little of each from there, for a failure to show.
+std::string FirstDifference(const std::string& ours, const std::string& theirs)
+{
+    std::size_t at = 0;
+    while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at])
+        ++at;
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return "byte " + std::to_string(at) + " of " + std::to_string(ours.size()) + " and " +
+           std::to_string(theirs.size()) + ":\n  ours:   " + ours.substr(from, 120) + "\n  theirs: " +
+           theirs.substr(from, 120);
+}
+
+// A run of the bundled lists with a fixed seed and a fixed today.
+void WriteGeneratedPersons(RowSink& sink, int32_t count)
+{
+    Work.SetTodaySource([] { return CalendarDate{15, 12, 2026}; });
+    Generator generator;
+    generator.Lists.LoadRefLists(GD_BUILD_LISTS_DIR);
+    generator.Settings = DefaultSettings();
+    generator.Seed(14);
+    const ColumnTicks all = ColumnTicks().set();
+    WriteHeaderRow(sink, all);
+    DrawPools(generator);
+    WritePersons(generator, sink, all, {}, 1, count);
+    Work.SetTodaySource({});
+}
+} // namespace
+
+TEST(XlsxRowSink, PartsAreWhatLibxlsxwriterWritesForTheSameCells)
+{
+    using namespace std::literals;
+    struct Case
+    {
+        const char* name;
+        std::function<void(RowSink&)> write;
+    };
+    const Case cases[] = {
+        {"no cells", [](RowSink&) {}},
+        {"one cell", [](RowSink& s) { s.PutCell(2, 3, 7); }},
+        // An empty text without a format is no cell, and a row of nothing else no row.
+        {"empty texts",
+         [](RowSink& s) {
+             s.PutCell(1, 1, "a");
+             s.PutCell(2, 3, "");
+             s.PutCell(3, 2, "b");
+             s.PutCell(3, 4, "");
+             s.PutCell(4, 1, "");
+         }},
+        {"only empty texts", [](RowSink& s) { s.PutCell(2, 3, ""); }},
+        // ... but with a format it is a blank cell of that style; a format on a cell never written is no style.
+        {"formats on blank and unwritten cells",
+         [](RowSink& s) {
+             s.SetCellFormat(2, 1, "00");
+             s.SetCellFormat(2, 3, "000");
+             s.PutCell(2, 3, "");
+             s.SetCellFormat(3, 2, "00\" \"0");
+             s.PutCell(3, 2, 5);
+         }},
+        // Styles and format numbers follow the first written use, in column order within a row.
+        {"formats by first use",
+         [](RowSink& s) {
+             s.SetCellFormat(2, 5, BirthNumberFormat);
+             s.SetCellFormat(2, 3, PostalCodeFormat);
+             s.PutCell(2, 3, 11000);
+             s.PutCell(2, 5, "8753051234");
+             s.SetCellFormat(3, 1, "000000\" / \"000");
+             s.PutCell(3, 1, "123456789");
+             s.SetCellFormat(3, 2, BirthNumberFormat);
+             s.PutCell(3, 2, "0012");
+             s.SetCellFormat(3, 4, "General");
+             s.PutCell(3, 4, "text with a format");
+             s.SetCellFormat(4, 1, "0\"<&>'\"0");
+             s.PutCell(4, 1, 1);
+             s.SetCellFormat(4, 2, "0\" K\xE8\"");
+             s.PutCell(4, 2, 2);
+         }},
+        {"texts that XML and Excel treat specially",
+         [](RowSink& s) {
+             const std::string texts[] = {" lead", "trail ", "a<b>&c\"d'e", "\ttab", "nl\n", "nul\0x"s,
+                                          "_x0041_", "\r", "a\x0B", "\x8A\xE8\x9A\xED", "]]>", " ", "\x7F",
+                                          "\x81\x90", "\xA0nbsp\xA0", "\t", std::string(32767, '\xE8'),
+                                          std::string(4681, '\0')};
+             int32_t column = 1;
+             for (const auto& text : texts)
+                 s.PutCell(1, column++, text);
+         }},
+        {"numbers",
+         [](RowSink& s) {
+             const int32_t numbers[] = {INT32_MIN, INT32_MAX, 0, -1, 10, 1000000};
+             int32_t column = 1;
+             for (int32_t number : numbers)
+                 s.PutCell(1, column++, number);
+             // Plain digits under a format are numbers up to 15 digits; more stay texts.
+             for (const char* digits : {"999999999999999", "1234567890123456", "000", "0012", "100000000000000"}) {
+                 s.SetCellFormat(2, column, "0");
+                 s.PutCell(2, column++, digits);
+             }
+         }},
+        {"far and scattered cells",
+         [](RowSink& s) {
+             s.PutCell(5, 16384, 1);
+             s.PutCell(7, 27, 2);
+             s.PutCell(7, 703, "z");
+             s.PutCell(9, 2, 3);
+             s.PutCell(1048576, 1, 4);
+         }},
+        {"cells written again",
+         [](RowSink& s) {
+             s.PutCell(2, 2, 1);
+             s.PutCell(2, 2, "x");
+             s.SetCellFormat(2, 2, "0");
+             s.SetCellFormat(2, 2, "00");
+             s.PutCell(2, 2, "7");
+         }},
+        // Megabytes of rows: the sheet goes through the second thread in several pieces.
+        {"generated persons with every column", [](RowSink& s) { WriteGeneratedPersons(s, 3000); }},
+        // Rows made far faster than they compress: the caller runs out of empty pieces and, in practice, packs some
+        // of them itself.
+        {"rows made faster than they compress",
+         [](RowSink& s) {
+             const std::string text = "Jana Nov\xE1kov\xE1, Dlouh\xE1 1234/56, 110 00 Praha 1";
+             for (int32_t row = 1; row <= 20000; ++row)
+                 for (int32_t column = 1; column <= 20; ++column)
+                     s.PutCell(row, column, text);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        // One writer after the other, so that ours runs at its own pace.
+        MoveToPath handOff(folder / "ours.xlsx");
+        XlsxRowSink ours(handOff, Made);
+        LibxlsxwriterSink theirs(folder / "theirs.xlsx", Made);
+        for (RowSink* sink : std::initializer_list<RowSink*>{&ours, &theirs}) {
+            sink->OpenSheet();
+            c.write(*sink);
+            sink->ShowSheet();
+        }
+
+        const auto ourParts = Unpack(folder / "ours.xlsx");
+        const auto theirParts = Unpack(folder / "theirs.xlsx");
+        ASSERT_EQ(ourParts.size(), theirParts.size());
+        for (std::size_t i = 0; i < ourParts.size(); ++i) {
+            EXPECT_EQ(ourParts[i].first, theirParts[i].first);
+            EXPECT_TRUE(ourParts[i].second == theirParts[i].second)
+                << ourParts[i].first << " differs at " << FirstDifference(ourParts[i].second, theirParts[i].second);
+        }
+    }
+}
+
+namespace {
+// Records of a CSV text, as LibreOffice and the CSV writer write them (LF or CR LF ends, quotes where either
+// wants them), empty fields at a record's end left off: LibreOffice fills every record to the widest.
+std::vector<std::vector<std::string>> ReadRecords(std::string_view csv)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    auto endRecord = [&] {
+        record.push_back(std::move(field));
+        field.clear();
+        while (!record.empty() && record.back().empty())
+            record.pop_back();
+        records.push_back(std::move(record));
+        record.clear();
+    };
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < csv.size() && csv[i + 1] == '"')
+                field += csv[++i];
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n') {
+            endRecord();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    return records;
+}
+} // namespace
+
+TEST(XlsxRowSink, LibreOfficeReadsTheCellsTheCsvWriterWrites)
+{
+    TempFolder folder;
+    MoveToPath handOff(folder / "persons.xlsx");
+    XlsxRowSink xlsx(handOff);
+    std::ostringstream csvText;
+    CsvRowSink csv(csvText);
+    TeeSink both(xlsx, csv);
+    both.OpenSheet();
+    WriteGeneratedPersons(both, 300);
+    const std::string texts[] = {" lead", "trail ", "a<b>&c\"d'e", "Nov\xE1kov\xE1 \x8A\xE8\x9A\xED", "",
+                                 "x,y"};
+    int32_t column = 1;
+    for (const auto& text : texts)
+        both.PutCell(302, column++, text);
+    both.ShowSheet();
+
+    // A profile and a home of its own, so that no other LibreOffice, running or not, is disturbed or consulted.
+    const std::string command =
+        "cd '" + folder.Path().string() + "' && HOME='" + (folder / "home").string() +
+        "' soffice -env:UserInstallation=file://" + (folder / "profile").string() +
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir out persons.xlsx 2>&1";
+    const auto converted = RunCommand(command);
+    ASSERT_EQ(converted.Status, 0) << converted.Out;
+    const auto read = ReadRecords(ReadBytes(folder / "out" / "persons.csv"));
+    const auto written = ReadRecords(csvText.str());
+    ASSERT_EQ(read.size(), 302u);
+    EXPECT_EQ(read, written);
 }
