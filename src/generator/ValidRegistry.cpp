@@ -8,11 +8,17 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-constexpr std::size_t PrefixForms = 100 * 12 * 31 * 2 * 2;
-constexpr std::size_t WordsPerPrefix = 16; // 1000 serials in 64-bit words
+constexpr std::size_t PrefixesPerForm = 100 * 12 * 31 * 2;
+constexpr std::size_t PrefixForms = 2 * PrefixesPerForm;
+// 1000 serials in 64-bit words; the bits above serial 999 hold how many of them are given, so that taking a serial
+// writes the one line of memory it has just read instead of a second table's.
+constexpr std::size_t WordsPerPrefix = 16;
+constexpr std::size_t GivenWord = WordsPerPrefix - 1;
+constexpr int GivenShift = 1000 % 64;
 constexpr uint64_t CountBits = 24;
 constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
 
@@ -27,7 +33,9 @@ int64_t PrefixIndex(int32_t prefix, bool nineDigits)
     month -= 50 * woman;
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return -1;
-    return ((((int64_t{shortYear} * 12 + month - 1) * 31 + day - 1) * 2 + woman) * 2) + (nineDigits ? 0 : 1);
+    // One form's prefixes after the other's: a run's birth days mostly have one form, so its pages are dense.
+    return (nineDigits ? 0 : int64_t{PrefixesPerForm}) + ((int64_t{shortYear} * 12 + month - 1) * 31 + day - 1) * 2 +
+           woman;
 }
 
 // FNV-1a: the same on every platform, so that the numbers appended never depend on the build.
@@ -49,15 +57,6 @@ int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
     return value;
 }
 
-template <typename T> T* ZeroedArray(std::size_t count)
-{
-    // calloc takes fresh pages from the system already zeroed and untouched: only the pages a run uses cost.
-    void* memory = std::calloc(count, sizeof(T));
-    if (!memory)
-        throw std::bad_alloc();
-    return static_cast<T*>(memory);
-}
-
 } // namespace
 
 void NameCounter::Reserve(std::size_t names)
@@ -65,15 +64,15 @@ void NameCounter::Reserve(std::size_t names)
     std::size_t slots = 1024;
     while (slots < 2 * names)
         slots *= 2;
-    if (slots > m_slots.size())
+    if (slots > m_slotCount)
         Rehash(slots);
 }
 
 uint64_t NameCounter::Add(uint64_t hash)
 {
     // At most half full, so that a probe ends soon on a free slot.
-    if ((m_used + 1) * 2 > m_slots.size())
-        Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
+    if ((m_used + 1) * 2 > m_slotCount)
+        Rehash(m_slotCount == 0 ? 1024 : m_slotCount * 2);
     const uint64_t tag = hash >> CountBits;
     uint64_t& slot = m_slots[Find(tag)];
     if (slot == 0) {
@@ -93,7 +92,7 @@ uint64_t NameCounter::Add(uint64_t hash)
 
 void NameCounter::Prefetch(uint64_t hash) const
 {
-    if (!m_slots.empty())
+    if (m_slotCount != 0)
         __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
 }
 
@@ -104,12 +103,12 @@ std::size_t NameCounter::Home(uint64_t tag) const
     mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
     mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
     mixed ^= mixed >> 31;
-    return static_cast<std::size_t>(mixed) & (m_slots.size() - 1);
+    return static_cast<std::size_t>(mixed) & (m_slotCount - 1);
 }
 
 std::size_t NameCounter::Find(uint64_t tag) const
 {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotCount - 1;
     std::size_t index = Home(tag);
     while (m_slots[index] != 0 && m_slots[index] >> CountBits != tag)
         index = (index + 1) & mask;
@@ -118,11 +117,13 @@ std::size_t NameCounter::Find(uint64_t tag) const
 
 void NameCounter::Rehash(std::size_t slots)
 {
-    std::vector<uint64_t> old = std::move(m_slots);
-    m_slots.assign(slots, 0);
-    for (uint64_t slot : old)
-        if (slot != 0)
-            m_slots[Find(slot >> CountBits)] = slot;
+    const ZeroedMemory oldMemory = std::exchange(m_memory, ZeroedMemory(slots * sizeof(uint64_t)));
+    const uint64_t* old = oldMemory.As<uint64_t>();
+    const std::size_t oldCount = std::exchange(m_slotCount, slots);
+    m_slots = m_memory.As<uint64_t>();
+    for (std::size_t i = 0; i < oldCount; ++i)
+        if (old[i] != 0)
+            m_slots[Find(old[i] >> CountBits)] = old[i];
 }
 
 ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& today) : m_today(today)
@@ -143,8 +144,8 @@ ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& t
                                                  : "women") +
                                    " aged " + std::to_string(ages.Youngest) + " to " + std::to_string(ages.Oldest) +
                                    ": make fewer persons or widen the age range");
-    m_taken.reset(ZeroedArray<uint64_t>(PrefixForms * WordsPerPrefix));
-    m_given.reset(ZeroedArray<uint16_t>(PrefixForms));
+    m_takenMemory = ZeroedMemory(PrefixForms * WordsPerPrefix * sizeof(uint64_t));
+    m_taken = m_takenMemory.As<uint64_t>();
     // A table as large as the run needs, up to what a few million names fill; larger runs grow it as they go.
     m_bearers.Reserve(static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22)));
 }
@@ -174,16 +175,17 @@ void ValidRegistry::Apply(TPerson& person)
 void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
 {
     const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
-    m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] |= uint64_t{1} << (serial % 64);
-    ++m_given[index];
+    uint64_t* taken = &m_taken[index * WordsPerPrefix];
+    taken[serial / 64] |= uint64_t{1} << (serial % 64);
+    taken[GivenWord] += uint64_t{1} << GivenShift;
 }
 
 int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const
 {
     const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
-    if (m_given[index] >= BirthNumberRoom(prefix, nineDigits))
-        return -1;
     const uint64_t* taken = &m_taken[index * WordsPerPrefix];
+    if (static_cast<int64_t>(taken[GivenWord] >> GivenShift) >= BirthNumberRoom(prefix, nineDigits))
+        return -1;
     for (int32_t step = 0; step < 1000; ++step) {
         const int32_t candidate = (serial + step) % 1000;
         const bool free = (taken[candidate / 64] >> (candidate % 64) & 1) == 0;

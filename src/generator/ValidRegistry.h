@@ -5,14 +5,12 @@
 
 #include "generator/GenSettings.h"
 #include "generator/Person.h"
+#include "generator/ZeroedMemory.h"
 #include "work/Work.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <unordered_map>
-#include <vector>
 
 // How many persons bear each name, by a 64-bit hash of the name: one 8-byte slot a name, so that millions of names
 // cost tens of megabytes. Two names whose hashes share their high 40 bits share a count, which only makes their
@@ -33,7 +31,9 @@ private:
     std::size_t Find(uint64_t tag) const;
     void Rehash(std::size_t slots);
 
-    std::vector<uint64_t> m_slots; // 0 free, else the tag above 24 bits of count
+    ZeroedMemory m_memory;
+    uint64_t* m_slots = nullptr; // 0 free, else the tag above 24 bits of count
+    std::size_t m_slotCount = 0; // a power of two
     std::size_t m_used = 0;
     std::unordered_map<uint64_t, uint64_t> m_large; // by tag, the counts that outgrow 24 bits
 };
@@ -58,11 +58,6 @@ public:
     void Apply(TPerson& person);
 
 private:
-    struct FreeDeleter
-    {
-        void operator()(void* memory) const { std::free(memory); }
-    };
-
     void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);
     // at: where the e-mail address's "@" is; nameHash: the hash of what comes before it.
     void MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash);
@@ -74,9 +69,9 @@ private:
     int64_t m_firstDay = 0; // the run's birth days
     int64_t m_lastDay = -1;
     // By prefix and form (every yymmdd of both sexes, nine or ten digits: 148,800 of them), the serials given, a bit
-    // each, and how many. Zeroed by the system page by page as the run first touches them, so that a small run
-    // costs little and a large one at most 19 MB, however many persons it makes.
-    std::unique_ptr<uint64_t[], FreeDeleter> m_taken;
-    std::unique_ptr<uint16_t[], FreeDeleter> m_given;
+    // each, and how many. Zeroed by the system as the run first touches it, so that a small run costs little and a
+    // large one at most 19 MB, however many persons it makes.
+    ZeroedMemory m_takenMemory;
+    uint64_t* m_taken = nullptr;
     NameCounter m_bearers; // persons per e-mail address before the "@"
 };
