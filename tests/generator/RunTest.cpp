@@ -1,4 +1,5 @@
 #include "generator/Run.h"
+#include "output/CsvRowSink.h"
 #include "support/RecordingSink.h"
 #include "support/ScriptedRandom.h"
 #include "work/Work.h"
@@ -9,8 +10,10 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,30 @@ protected:
 ColumnTicks OnlyPersonalNumber()
 {
     return ColumnTicks().set(0);
+}
+
+// FNV-1a, the same on every build, so that a whole run's bytes are pinned in one number.
+uint64_t Digest(std::string_view bytes)
+{
+    uint64_t hash = 14695981039346656037u;
+    for (char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211u;
+    }
+    return hash;
+}
+
+// A few settings that every draw of a person feels: pools of several entries, unit numbers, a wider age range.
+void SpreadSettings(TGenSettings& s)
+{
+    s.PostalPoolSize = 3;
+    s.StreetPoolSize = 2;
+    s.CentreCount = 7;
+    s.PlantCount = 3;
+    s.CompanyCount = 2;
+    s.AgeFrom = 20;
+    s.AgeTo = 90;
+    s.MaleShare = 3;
 }
 }  // namespace
 
@@ -270,5 +297,35 @@ TEST_F(RunTest, CountsBeyondTheLargestRunAreRefusedBeforeAnythingIsWritten)
         RecordingSink sink;
         EXPECT_THROW(c.run(sink), std::invalid_argument);
         EXPECT_TRUE(sink.Calls.empty());
+    }
+}
+
+// Seeded CSV runs of up to 65,536 persons, pinned as the generator wrote them before a run's persons were made in
+// blocks: the first block continues the run's own stream, so not one byte of these may change.
+TEST_F(RunTest, SeededRunsOfOneBlockKeepTheirBytes)
+{
+    struct Case
+    {
+        int32_t persons;
+        void (*shape)(TGenSettings&);
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {65531, nullptr, 0xdd379a5eccfbb53b},
+        {65531, SpreadSettings, 0xb4779fbf90ef497d},
+        {65536, nullptr, 0x8db560952b40370a},
+        {65536, SpreadSettings, 0xb6026bfdf3ac1011},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.persons << " persons" << (c.shape ? ", spread settings" : ""));
+        m_generator.Seed(14);
+        m_generator.Settings = DefaultSettings();
+        if (c.shape)
+            c.shape(m_generator.Settings);
+        m_generator.Settings.PersonCount = c.persons - 1;
+        std::ostringstream out;
+        CsvRowSink sink(out);
+        RunGeneration(m_generator, sink, ColumnTicks().set());
+        EXPECT_EQ(Digest(out.str()), c.digest) << std::hex << "0x" << Digest(out.str());
     }
 }
