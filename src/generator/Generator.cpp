@@ -160,6 +160,17 @@ bool ReadsBackAsItself(int32_t year)
     return year >= 100 && year <= 9999;
 }
 
+// Whether Work.IsLeapYear finds a leap year in January 1st of year written with four digits, as the designed rule
+// asks for a year that does not read back as itself; without changing Work's last split.
+bool ReadLeapYear(int32_t year)
+{
+    int32_t day = 0;
+    int32_t month = 0;
+    int32_t readYear = 0;
+    Work.SplitDate("01.01." + Work.NumToText(year, 4, true), day, month, readYear);
+    return IsGregorianLeapYear(readYear);
+}
+
 // Pool entry j, or 0 (the index that reaches no table entry) when j lies outside the pool.
 int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
 {
@@ -174,6 +185,14 @@ Generator::Generator()
 {
 }
 
+Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
+    : Settings(run.Settings), ValidPersons(run.ValidPersons), PostalPool(run.PostalPool), StreetPool(run.StreetPool),
+      m_random(std::move(source)), m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
+{
+    if (!m_random)
+        throw std::invalid_argument("random source is missing");
+}
+
 void Generator::Seed(uint64_t seed)
 {
     m_random = std::make_unique<PcgRandom>(seed);
@@ -186,10 +205,19 @@ void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
     m_random = std::move(source);
 }
 
+std::unique_ptr<RandomSource> Generator::ExchangeRandomSource(std::unique_ptr<RandomSource> source)
+{
+    if (!source)
+        throw std::invalid_argument("random source is missing");
+    std::swap(source, m_random);
+    return source;
+}
+
 void Generator::GeneratePerson(int32_t k)
 {
     TPerson& p = Person;
     const TGenSettings& s = Settings;
+    const TRefLists& lists = m_runLists ? *m_runLists : Lists;
 
     p.PersonalNumber = k;
 
@@ -212,8 +240,7 @@ void Generator::GeneratePerson(int32_t k)
         day = Random(30) + 1;
         break;
     case 2: {
-        const bool leap =
-            plainYear ? IsGregorianLeapYear(birthYear) : Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
+        const bool leap = plainYear ? IsGregorianLeapYear(birthYear) : ReadLeapYear(birthYear);
         day = Random(leap ? 29 : 28) + 1;
         break;
     }
@@ -235,35 +262,32 @@ void Generator::GeneratePerson(int32_t k)
     int32_t readYear = birthYear;
     int32_t readMonth = month;
     int32_t readDay = day;
-    if (!plainYear) {
-        readYear = Work.YearOf(p.BirthDate);
-        readMonth = Work.MonthOf(p.BirthDate);
-        readDay = Work.DayOf(p.BirthDate);
-    }
+    if (!plainYear)
+        Work.SplitDate(p.BirthDate, readDay, readMonth, readYear);
 
     p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
     BuildBirthNumber(p.BirthNumber, readYear, readMonth, readDay, p.Sex);
 
     if (p.Sex == 'M') {
-        AssignText(p.FirstName, Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
-        AssignText(p.Surname, Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
+        AssignText(p.FirstName, lists.MaleFirstNameAt(Random(lists.MaleFirstNameCount) + 1));
+        AssignText(p.Surname, lists.MaleSurnameAt(Random(lists.MaleSurnameCount) + 1));
     } else {
-        AssignText(p.FirstName, Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
-        AssignText(p.Surname, Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
+        AssignText(p.FirstName, lists.FemaleFirstNameAt(Random(lists.FemaleFirstNameCount) + 1));
+        AssignText(p.Surname, lists.FemaleSurnameAt(Random(lists.FemaleSurnameCount) + 1));
     }
 
     // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
     const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
-    if (Lists.PostalCount > 0) {
-        p.PostalCode = Lists.PostalCodeAt(postalEntry);
-        AssignText(p.Municipality, Lists.MunicipalityAt(postalEntry));
+    if (lists.PostalCount > 0) {
+        p.PostalCode = lists.PostalCodeAt(postalEntry);
+        AssignText(p.Municipality, lists.MunicipalityAt(postalEntry));
     } else {
         p.PostalCode = 0;
         p.Municipality.clear();
     }
     const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
-    if (Lists.StreetCount > 0)
-        AssignText(p.Street, Lists.StreetAt(streetEntry));
+    if (lists.StreetCount > 0)
+        AssignText(p.Street, lists.StreetAt(streetEntry));
     else
         p.Street.clear();
 
@@ -274,14 +298,17 @@ void Generator::GeneratePerson(int32_t k)
 
     // Only years count, so a birthday later this year still adds the full year.
     p.Age = CurrentYear() - readYear;
-    // Work's last split is that of the birth date, as if it had been read back.
-    Work.Day = readDay;
-    Work.Month = readMonth;
-    Work.Year = readYear;
+    // Work's last split is that of the birth date, as if it had been read back. A generator of another thread leaves
+    // it to its run.
+    if (!m_runLists) {
+        Work.Day = readDay;
+        Work.Month = readMonth;
+        Work.Year = readYear;
+    }
 
     p.Title.clear();
     if (p.Age > 26)
-        AssignText(p.Title, Lists.TitleAt(Random(3 * Lists.TitleCount) + 1));
+        AssignText(p.Title, lists.TitleAt(Random(3 * lists.TitleCount) + 1));
 
     p.Height = SpreadValue(s.HeightFrom, s.HeightTo);
     p.Weight = SpreadValue(s.WeightFrom, s.WeightTo);

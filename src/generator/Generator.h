@@ -22,6 +22,10 @@ public:
 
     // Seeded from the clock.
     Generator();
+    // A generator for another thread of run's persons: it reads run's tables where they are (they must outlive it and
+    // stay unchanged meanwhile), copies its settings, pools and switches, and draws from source. It leaves Work's
+    // last split alone, as threads must not race on it. A missing source throws std::invalid_argument.
+    Generator(const Generator& run, std::unique_ptr<RandomSource> source);
 
     // Fills Person with person k (k >= 1), every draw in its fixed order. An empty postal or street table gives
     // postal code 0 and empty texts; a crossed age range is taken the other way round. A negative count or pool
@@ -45,6 +49,11 @@ public:
     void Seed(uint64_t seed);
     // Replaces the source, as tests do with a scripted one; a missing source throws std::invalid_argument.
     void SetRandomSource(std::unique_ptr<RandomSource> source);
+    // Puts source in place and hands back the one it replaces, so that a run can lend its stream to a block and
+    // take it back; a missing source throws std::invalid_argument.
+    std::unique_ptr<RandomSource> ExchangeRandomSource(std::unique_ptr<RandomSource> source);
+    // The streams of a run's blocks, taken where the source stands now (RandomSource::Split).
+    std::unique_ptr<RandomSource> SplitRandom(int64_t block) const { return m_random->Split(block); }
 
     TRefLists Lists;
     TGenSettings Settings;
@@ -64,6 +73,8 @@ private:
     void BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex);
 
     std::unique_ptr<RandomSource> m_random;
+    // The run's tables, for a generator of another thread of a run; null when Lists is read.
+    const TRefLists* m_runLists = nullptr;
     std::string m_todayText;
     int32_t m_todayYear = 0;
 };
