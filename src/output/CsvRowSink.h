@@ -48,13 +48,22 @@ private:
     void Grow(std::size_t size);
     void Append(std::string_view bytes);
     void AppendFormatted(int64_t number, int format);
+    void AppendFormattedDigits(std::string_view digits, int format);
     void AppendText(std::string_view text);
     void Drain();
 
     std::ostream* m_stream = nullptr;
     std::filesystem::path m_name;
     std::optional<OutputFile> m_file;
-    std::vector<std::pair<std::string, ZeroFormat>> m_formats;
+    // A number format as given, parsed, and drawn once for the numbers that fit its digit places.
+    struct Format
+    {
+        std::string Text;
+        ZeroFormat Parsed;
+        std::string Zero;                // the format's text for 0: every place a "0"
+        std::vector<std::size_t> Places; // where the digit places lie in Zero; empty when too many to draw so
+    };
+    std::vector<Format> m_formats;
     std::string m_out; // bytes 0 … m_used are the output not yet written
     std::size_t m_used = 0;
 

@@ -53,6 +53,11 @@ const FieldCase FieldCases[] = {
     {"line feed far into a long text", "abcdefghijklmnop\n", "", false, "\"abcdefghijklmnop\n\""},
     {"letter far into a long text", "abcdefghijklmnop\xE9q", "", false, "abcdefghijklmnopéq"},
     {"quote is doubled", "say \"hi\"", "", false, "\"say \"\"hi\"\"\""},
+    {"comma in a short text", "a,b", "", false, "\"a,b\""},
+    {"quote last of seven", "abcdef\"", "", false, "\"abcdef\"\"\""},
+    {"line feed first of five after a word", "abcdefgh\nijkl", "", false, "\"abcdefgh\nijkl\""},
+    {"letter in the middle of six", "ab\xE9" "cde", "", false, "abécde"},
+    {"one letter", "\x9A", "", false, "š"},
     {"line feed is quoted", "a\nb", "", false, "\"a\nb\""},
     {"carriage return is quoted", "a\rb", "", false, "\"a\rb\""},
     {"date text unchanged", "05.03.1987", "", false, "05.03.1987"},
@@ -64,6 +69,10 @@ const FieldCase FieldCases[] = {
     {"postal code, format after", 11000, PostalCodeFormat, false, "110 00"},
     {"postal code, format first", 11000, PostalCodeFormat, true, "110 00"},
     {"postal code keeps leading zero", 1000, PostalCodeFormat, false, "010 00"},
+    {"number wider than its places", 1234567, PostalCodeFormat, false, "12345 67"},
+    {"negative number", -5, PostalCodeFormat, true, "-000 05"},
+    {"digits wider than their places", "1234567", PostalCodeFormat, true, "12345 67"},
+    {"zero in a literal between places", 12, "0\"0\"0", false, "102"},
     {"text that is no number ignores the format", "87530/1234", BirthNumberFormat, true, "87530/1234"},
 };
 } // namespace
