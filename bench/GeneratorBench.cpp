@@ -1,22 +1,37 @@
-// How many persons one core makes per second from the default lists, every field filled.
+// How fast one core makes persons from the default lists and writes them as CSV rows, and how fast a whole run to
+// CSV goes on one thread or several.
 
 #include "generator/Generator.h"
+#include "generator/PersonBatch.h"
+#include "generator/Run.h"
+#include "output/CsvRowSink.h"
+#include "output/OutputColumns.h"
 
 #include <benchmark/benchmark.h>
 
 #include <exception>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace {
 
-void GeneratePersonOnDefaultLists(benchmark::State& state)
+// Takes the bytes and keeps none, so that only making and writing the rows is measured.
+class Discard : public std::streambuf
 {
-    Generator generator;
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+// A generator on the default lists with settings that use every table, or false after telling the state why not.
+bool Prepare(Generator& generator, benchmark::State& state)
+{
     try {
         generator.Lists.LoadRefLists(GD_BUILD_LISTS_DIR);
     } catch (const std::exception& e) {
         state.SkipWithError((std::string("default lists not loaded from " GD_BUILD_LISTS_DIR ": ") + e.what()).c_str());
-        return;
+        return false;
     }
     generator.Seed(20240615);
     generator.Settings = DefaultSettings();
@@ -25,12 +40,15 @@ void GeneratePersonOnDefaultLists(benchmark::State& state)
     generator.Settings.CentreCount = 100;
     generator.Settings.PlantCount = 50;
     generator.Settings.CompanyCount = 10;
-    // Pools spread over the whole tables, as a run with these sizes would draw them.
-    for (int32_t j = 1; j <= generator.Settings.PostalPoolSize; ++j)
-        generator.PostalPool[j] = generator.Random(generator.Lists.PostalCount) + 1;
-    for (int32_t j = 1; j <= generator.Settings.StreetPoolSize; ++j)
-        generator.StreetPool[j] = generator.Random(generator.Lists.StreetCount) + 1;
+    return true;
+}
 
+void GeneratePersonOnDefaultLists(benchmark::State& state)
+{
+    Generator generator;
+    if (!Prepare(generator, state))
+        return;
+    DrawPools(generator);
     int32_t k = 0;
     for (auto _ : state) {
         generator.GeneratePerson(++k);
@@ -39,6 +57,52 @@ void GeneratePersonOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One person's row with every column, as the writing thread of a run turns it into CSV.
+void WritePersonRowToCsv(benchmark::State& state)
+{
+    Generator generator;
+    if (!Prepare(generator, state))
+        return;
+    DrawPools(generator);
+    PersonBatch batch;
+    for (int32_t k = 1; k <= 1024; ++k) {
+        generator.GeneratePerson(k);
+        batch.Add(generator.Person);
+    }
+    Discard discard;
+    std::ostream out(&discard);
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    const ColumnTicks all = ColumnTicks().set();
+    TPerson person;
+    int32_t row = 1;
+    for (auto _ : state) {
+        batch.Unpack(static_cast<std::size_t>(row % 1024), person);
+        WritePersonRow(sink, ++row, person, all);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A whole run of a million persons to CSV on the given number of threads.
+void RunToCsv(benchmark::State& state)
+{
+    Generator generator;
+    if (!Prepare(generator, state))
+        return;
+    generator.Settings.PersonCount = 999999;
+    RunOptions options;
+    options.Jobs = static_cast<int32_t>(state.range(0));
+    Discard discard;
+    std::ostream out(&discard);
+    for (auto _ : state) {
+        CsvRowSink sink(out);
+        RunGeneration(generator, sink, ColumnTicks().set(), {}, options);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 } // namespace
 
 BENCHMARK(GeneratePersonOnDefaultLists);
+BENCHMARK(WritePersonRowToCsv);
+BENCHMARK(RunToCsv)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
