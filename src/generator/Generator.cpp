@@ -103,16 +103,35 @@ void BuildWebAddress(std::string& out, std::string_view surname, std::string_vie
     PutText(w, ".cz");
 }
 
-// Plain decimal, no sign: the phone groups are never negative. Their three digits at most go straight out.
+// The decimal text of every number below 1000, padded to three characters, with its length.
+struct SmallNumber
+{
+    char Digits[3];
+    unsigned char Length;
+};
+
+constexpr std::array<SmallNumber, 1000> MakeSmallNumbers()
+{
+    std::array<SmallNumber, 1000> table{};
+    for (int value = 0; value < 1000; ++value) {
+        auto& entry = table[static_cast<std::size_t>(value)];
+        entry.Length = static_cast<unsigned char>(value >= 100 ? 3 : value >= 10 ? 2 : 1);
+        for (int i = entry.Length - 1, rest = value; i >= 0; --i, rest /= 10)
+            entry.Digits[i] = static_cast<char>('0' + rest % 10);
+    }
+    return table;
+}
+
+constexpr auto SmallNumbers = MakeSmallNumbers();
+
+// Plain decimal, no sign: the phone groups are never negative. Their three digits at most come from the table,
+// written as three bytes whatever their length, so out needs room for three.
 char* PutDecimal(char* out, uint32_t value)
 {
     if (value < 1000) {
-        if (value >= 100)
-            *out++ = static_cast<char>('0' + value / 100);
-        if (value >= 10)
-            *out++ = static_cast<char>('0' + value / 10 % 10);
-        *out++ = static_cast<char>('0' + value % 10);
-        return out;
+        const auto& entry = SmallNumbers[value];
+        std::memcpy(out, entry.Digits, 3);
+        return out + entry.Length;
     }
     char digits[10];
     int count = 0;
@@ -179,38 +198,43 @@ int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
 
 } // namespace
 
-Generator::Generator()
-    : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0),
-      m_random(std::make_unique<PcgRandom>(ClockSeed()))
+Generator::Generator() : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0)
 {
+    UseSource(std::make_unique<PcgRandom>(ClockSeed()));
 }
 
 Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
     : Settings(run.Settings), ValidPersons(run.ValidPersons), PostalPool(run.PostalPool), StreetPool(run.StreetPool),
-      m_random(std::move(source)), m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
+      m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
 {
-    if (!m_random)
-        throw std::invalid_argument("random source is missing");
+    UseSource(std::move(source));
 }
 
 void Generator::Seed(uint64_t seed)
 {
-    m_random = std::make_unique<PcgRandom>(seed);
+    UseSource(std::make_unique<PcgRandom>(seed));
 }
 
 void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
 {
-    if (!source)
-        throw std::invalid_argument("random source is missing");
-    m_random = std::move(source);
+    UseSource(std::move(source));
 }
 
 std::unique_ptr<RandomSource> Generator::ExchangeRandomSource(std::unique_ptr<RandomSource> source)
 {
     if (!source)
         throw std::invalid_argument("random source is missing");
-    std::swap(source, m_random);
-    return source;
+    std::unique_ptr<RandomSource> previous = std::move(m_random);
+    UseSource(std::move(source));
+    return previous;
+}
+
+void Generator::UseSource(std::unique_ptr<RandomSource> source)
+{
+    if (!source)
+        throw std::invalid_argument("random source is missing");
+    m_random = std::move(source);
+    m_pcg = dynamic_cast<PcgRandom*>(m_random.get());
 }
 
 void Generator::GeneratePerson(int32_t k)

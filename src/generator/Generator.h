@@ -43,8 +43,8 @@ public:
     // Lowercase by the case pairs of code page 1250, whatever the locale.
     static std::string LowerCp1250(std::string_view text);
 
-    // random(n) of the program's one source.
-    int32_t Random(int32_t n) { return m_random->Random(n); }
+    // random(n) of the program's one source; PCG's own draw is called directly, not through the interface.
+    int32_t Random(int32_t n) { return m_pcg ? m_pcg->Random(n) : m_random->Random(n); }
     // Reseeds with a fixed seed: the same persons on every run and build.
     void Seed(uint64_t seed);
     // Replaces the source, as tests do with a scripted one; a missing source throws std::invalid_argument.
@@ -72,7 +72,11 @@ private:
     // The birth number of a split birth date; makes the one draw.
     void BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex);
 
+    // Sets the source and m_pcg with it.
+    void UseSource(std::unique_ptr<RandomSource> source);
+
     std::unique_ptr<RandomSource> m_random;
+    PcgRandom* m_pcg = nullptr; // m_random when it is a PcgRandom
     // The run's tables, for a generator of another thread of a run; null when Lists is read.
     const TRefLists* m_runLists = nullptr;
     std::string m_todayText;

@@ -25,13 +25,29 @@ class PcgRandom final : public RandomSource
 {
 public:
     explicit PcgRandom(uint64_t seed);
-    int32_t Random(int32_t n) override;
+    // Lemire's multiply-and-reject: the high half of x·n is uniform over 0 … n − 1 once the few low halves that
+    // would favour some results are thrown back. Plain x % n would favour the small results for most n. Here in
+    // the header, as a generator calls it two dozen times per person.
+    int32_t Random(int32_t n) override
+    {
+        if (n < 0)
+            RefuseNegativeBound();
+        const auto bound = static_cast<uint32_t>(n);
+        const uint64_t product = uint64_t{m_engine()} * bound;
+        // A zero bound gives 0 here, the engine having still moved on, as every call must.
+        if (static_cast<uint32_t>(product) < bound)
+            return Redraw(bound, product);
+        return static_cast<int32_t>(product >> 32);
+    }
     // Block b ≥ 1 draws from PCG's stream b, its start mixed from b and the next two numbers of a copy of this
     // engine, so that neither neighbouring blocks nor neighbouring seeds share a visible pattern.
     std::unique_ptr<RandomSource> Split(int64_t block) const override;
 
 private:
     PcgRandom(uint64_t seed, uint64_t stream);
+    // The rare rest of a draw whose first low half fell below the bound.
+    int32_t Redraw(uint32_t bound, uint64_t product);
+    [[noreturn]] static void RefuseNegativeBound();
 
     pcg32 m_engine;
 };
