@@ -1,6 +1,7 @@
 #include "generator/Run.h"
 
 #include "generator/PersonBatch.h"
+#include "output/PreparedRows.h"
 #include "work/Work.h"
 
 #include <algorithm>
@@ -51,8 +52,11 @@ public:
         if (m_stage)
             m_stage(person);
         if (k >= m_first)
-            WritePersonRow(m_sink, k + m_rowShift, person, m_ticks);
+            WritePersonRow(m_sink, RowOf(k), person, m_ticks);
     }
+    int32_t First() const { return m_first; }
+    int32_t RowOf(int32_t k) const { return k + m_rowShift; }
+    const ColumnTicks& Ticks() const { return m_ticks; }
 
 private:
     RowSink& m_sink;
@@ -107,16 +111,36 @@ void MakeInTurn(Generator& generator, const PersonWriter& writer, const RandomSo
     }
 }
 
+// What a thread hands over for consecutive persons: the persons packed, or, when the sink's rows are made on the
+// threads that make the persons, the rows as the sink's bytes and only the last person packed.
+struct Batch
+{
+    void Clear()
+    {
+        Persons.Clear();
+        Rows.clear();
+        Count = 0;
+        LastRow = 0;
+    }
+
+    PersonBatch Persons;
+    std::string Rows;
+    int32_t Count = 0;   // persons made
+    int32_t LastRow = 0; // the last row in Rows
+};
+
 // The blocks of a run made on threads of their own, each block whole by one thread from its own stream, and handed
 // to the writing thread in person order, a batch at a time. A thread starts a block only while fewer than jobs
 // blocks are ahead of the one being written, so that a long run keeps a bounded number of persons in memory.
 class BlockMakers
 {
 public:
-    BlockMakers(const Generator& generator, const RandomSource& origin, int32_t jobs, int32_t firstMade, int32_t last)
-        : m_generator(generator), m_origin(origin), m_firstMade(firstMade), m_last(last),
-          m_blocks(static_cast<std::size_t>(jobs)), m_nextBlock(BlockOf(firstMade)), m_writingBlock(m_nextBlock),
-          m_lastBlock(BlockOf(last))
+    // With prepared, each thread makes the rows of its persons into the sink's bytes as well.
+    BlockMakers(const Generator& generator, const RandomSource& origin, const PersonWriter& writer,
+                const PreparedRows* prepared, int32_t jobs, int32_t firstMade, int32_t last)
+        : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_firstMade(firstMade),
+          m_last(last), m_blocks(static_cast<std::size_t>(jobs)), m_nextBlock(BlockOf(firstMade)),
+          m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
         try {
             for (int32_t j = 0; j < jobs; ++j)
@@ -131,7 +155,7 @@ public:
     ~BlockMakers() { Stop(); }
 
     // The next batch in person order; null after the last person, or where a maker failed (Failure).
-    std::unique_ptr<PersonBatch> Next()
+    std::unique_ptr<Batch> Next()
     {
         std::unique_lock lock(m_mutex);
         while (m_writingBlock <= m_lastBlock) {
@@ -157,7 +181,7 @@ public:
     std::exception_ptr Failure() const { return m_failure; }
 
     // A written batch, for a maker to fill again.
-    void GiveBack(std::unique_ptr<PersonBatch> batch)
+    void GiveBack(std::unique_ptr<Batch> batch)
     {
         batch->Clear();
         std::lock_guard lock(m_mutex);
@@ -167,7 +191,7 @@ public:
 private:
     struct Block
     {
-        std::deque<std::unique_ptr<PersonBatch>> Ready;
+        std::deque<std::unique_ptr<Batch>> Ready;
         bool Finished = false;
         std::exception_ptr Error;
     };
@@ -186,18 +210,18 @@ private:
                 thread.join();
     }
 
-    std::unique_ptr<PersonBatch> TakeSpare()
+    std::unique_ptr<Batch> TakeSpare()
     {
         std::lock_guard lock(m_mutex);
         if (m_spare.empty())
-            return std::make_unique<PersonBatch>();
+            return std::make_unique<Batch>();
         auto batch = std::move(m_spare.back());
         m_spare.pop_back();
         return batch;
     }
 
     // Hands a full batch over; false when the run is being stopped.
-    bool Hand(Block& block, std::unique_ptr<PersonBatch> batch)
+    bool Hand(Block& block, std::unique_ptr<Batch> batch)
     {
         {
             std::lock_guard lock(m_mutex);
@@ -236,16 +260,29 @@ private:
                     maker.emplace(m_generator, std::move(stream));
                 const auto from = static_cast<int32_t>(std::max<int64_t>(m_firstMade, BlockStart(number)));
                 const auto to = static_cast<int32_t>(std::min<int64_t>(m_last, BlockStart(number + 1) - 1));
+                const int32_t first = m_writer.First();
+                std::unique_ptr<RowPreparer> rows;
+                if (m_prepared)
+                    rows = m_prepared->MakePreparer(m_writer.RowOf(std::max(from, first)));
                 auto batch = TakeSpare();
                 for (int32_t k = from;; ++k) {
                     maker->GeneratePerson(k);
-                    batch->Add(maker->Person);
-                    if (k == to) {
-                        handed = Hand(block, std::move(batch));
-                        break;
+                    if (!rows) {
+                        batch->Persons.Add(maker->Person);
+                    } else if (k >= first) {
+                        WritePersonRow(*rows, m_writer.RowOf(k), maker->Person, m_writer.Ticks());
+                        batch->LastRow = m_writer.RowOf(k);
                     }
-                    if (batch->Size() == BatchPersons) {
-                        if (!(handed = Hand(block, std::move(batch))))
+                    ++batch->Count;
+                    const bool full = batch->Count == static_cast<int32_t>(BatchPersons);
+                    if (k == to || full) {
+                        if (rows) {
+                            // Persons before the part have no rows: the next row is that of the part's first.
+                            rows->TakeRows(batch->Rows, m_writer.RowOf(std::max(k + 1, first)));
+                            batch->Persons.Add(maker->Person);
+                        }
+                        handed = Hand(block, std::move(batch));
+                        if (k == to || !handed)
                             break;
                         batch = TakeSpare();
                     }
@@ -266,6 +303,8 @@ private:
 
     const Generator& m_generator;
     const RandomSource& m_origin;
+    const PersonWriter& m_writer;
+    const PreparedRows* m_prepared;
     const int32_t m_firstMade;
     const int32_t m_last;
 
@@ -273,7 +312,7 @@ private:
     std::condition_variable m_made; // a batch is ready or a block finished
     std::condition_variable m_room; // the writer moved on to another block, or the run stops
     std::vector<Block> m_blocks;    // block b waits in slot b mod jobs
-    std::vector<std::unique_ptr<PersonBatch>> m_spare;
+    std::vector<std::unique_ptr<Batch>> m_spare;
     int64_t m_nextBlock;
     int64_t m_writingBlock;
     const int64_t m_lastBlock;
@@ -282,18 +321,27 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Persons firstMade … last made on jobs threads and written by the calling thread in order. The generator's own
-// stream stays where the pools left it: the first block draws from a copy of it.
-void MakeOnThreads(Generator& generator, const PersonWriter& writer, const RandomSource& origin, int32_t jobs,
-                   int32_t firstMade, int32_t last)
+// Persons firstMade … last made on jobs threads and written by the calling thread in order; with prepared, the
+// threads make the rows too and the calling thread hands their bytes on. The generator's own stream stays where the
+// pools left it: the first block draws from a copy of it.
+void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRows* prepared, const RandomSource& origin,
+                   int32_t jobs, int32_t firstMade, int32_t last)
 {
-    BlockMakers makers(generator, origin, jobs, firstMade, last);
+    BlockMakers makers(generator, origin, writer, prepared, jobs, firstMade, last);
     int32_t k = firstMade;
     while (auto batch = makers.Next()) {
-        for (std::size_t i = 0; i < batch->Size(); ++i, ++k) {
-            writer.Begin(k);
-            batch->Unpack(i, generator.Person);
-            writer.Finish(k, generator.Person);
+        if (!prepared) {
+            for (std::size_t i = 0; i < batch->Persons.Size(); ++i, ++k) {
+                writer.Begin(k);
+                batch->Persons.Unpack(i, generator.Person);
+                writer.Finish(k, generator.Person);
+            }
+        } else {
+            for (int32_t i = 0; i < batch->Count; ++i, ++k)
+                writer.Begin(k);
+            if (!batch->Rows.empty())
+                prepared->PutPrepared(batch->Rows, batch->LastRow);
+            batch->Persons.Unpack(0, generator.Person);
         }
         makers.GiveBack(std::move(batch));
     }
@@ -371,8 +419,10 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
             progress.SetRange(firstMade + 2, last + 2, firstMade + 2);
         // A part's rows follow its header, whatever the number of its first person.
         const PersonWriter writer(sink, ticks, progress, options.Stage, first, 2 - first);
+        // Rows that stand alone are made on the threads too, unless a stage must see each person first.
+        PreparedRows* prepared = options.Stage ? nullptr : dynamic_cast<PreparedRows*>(&sink);
         if (options.Jobs > 1 && origin)
-            MakeOnThreads(generator, writer, *origin, options.Jobs, firstMade, last);
+            MakeOnThreads(generator, writer, prepared, *origin, options.Jobs, firstMade, last);
         else
             MakeInTurn(generator, writer, origin.get(), firstMade, last);
     }

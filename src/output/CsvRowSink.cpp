@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t MaxColumns = 16384;
 constexpr std::size_t BufferSize = std::size_t{1} << 20;
 constexpr std::size_t DrainAt = BufferSize - (BufferSize >> 3);
+// Where a preparer's records of one batch of rows start; the buffer grows to hold them all.
+constexpr std::size_t PreparerBufferSize = std::size_t{1} << 16;
 // Digits beyond what the plain numbers of a cell can have (15) are left to ZeroFormat, which stays within 64 bits.
 constexpr std::size_t MaxDrawnPlaces = 18;
 
@@ -183,13 +185,13 @@ void CsvRowSink::Reach(int32_t row, int32_t column)
         throw OutputError("Rows and columns count from 1", m_name);
     if (column > MaxColumns)
         throw OutputError("The sheet holds no more columns", m_name);
-    if (row == m_row)
+    if (row == m_row && m_recordOpen)
         return;
-    if (row < m_row)
+    if (row <= m_row)
         throw OutputError("Rows must be written in increasing order", m_name);
     if (m_out.empty())
         throw OutputError("The sheet is not open", m_name);
-    if (m_row != 0)
+    if (m_recordOpen)
         EndRecord();
     // A row without cells is an empty record, so that record n stays sheet row n.
     for (int64_t skipped = int64_t{m_row} + 1; skipped < row; ++skipped)
@@ -197,6 +199,7 @@ void CsvRowSink::Reach(int32_t row, int32_t column)
     if (m_used >= DrainAt)
         Drain();
     m_row = row;
+    m_recordOpen = true;
     m_column = 0;
     m_pendingColumn = 0;
 }
@@ -240,7 +243,7 @@ int CsvRowSink::FormatIndex(std::string_view format)
 void CsvRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 {
     // The next cell of the same row, as nearly every call is, needs none of Reach's work.
-    if (row != m_row || row < 1 || column < 1 || column > MaxColumns)
+    if (row != m_row || !m_recordOpen || column < 1 || column > MaxColumns)
         Reach(row, column);
     int format = -1;
     std::size_t separators = 0;
@@ -277,7 +280,7 @@ void CsvRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 
 void CsvRowSink::SetCellFormat(int32_t row, int32_t column, std::string_view format)
 {
-    if (row != m_row || row < 1 || column < 1 || column > MaxColumns)
+    if (row != m_row || !m_recordOpen || column < 1 || column > MaxColumns)
         Reach(row, column);
     const int index = FormatIndex(format);
     if (column > m_column) {
@@ -379,7 +382,8 @@ void CsvRowSink::AppendText(std::string_view text)
 
 void CsvRowSink::Drain()
 {
-    if (m_used == 0)
+    // A preparer's records wait in memory for TakeRows; its buffer grows instead.
+    if (m_used == 0 || m_preparing)
         return;
     if (m_file) {
         m_file->Write(m_out.data(), m_used);
@@ -393,8 +397,9 @@ void CsvRowSink::ShowSheet()
 {
     if (m_out.empty())
         throw OutputError("The sheet is not open", m_name);
-    if (m_row != 0)
+    if (m_recordOpen)
         EndRecord();
+    m_recordOpen = false;
     Drain();
     if (m_file) {
         m_file->Commit();
@@ -402,4 +407,68 @@ void CsvRowSink::ShowSheet()
     } else if (!m_stream->flush()) {
         throw OutputError("Write error", m_name);
     }
+}
+
+// CSV records made on another thread, by a sink of their own that keeps them for TakeRows.
+class CsvRowPreparer final : public RowPreparer
+{
+public:
+    CsvRowPreparer(const std::filesystem::path& name, int32_t firstRow) : m_records(name, firstRow) {}
+    void OpenSheet() override {}
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
+    {
+        m_records.PutCell(row, column, value);
+    }
+    void SetCellFormat(int32_t row, int32_t column, std::string_view format) override
+    {
+        m_records.SetCellFormat(row, column, format);
+    }
+    void ShowSheet() override {}
+    void TakeRows(std::string& out, int32_t nextRow) override { m_records.TakeRows(out, nextRow); }
+
+private:
+    CsvRowSink m_records;
+};
+
+CsvRowSink::CsvRowSink(const std::filesystem::path& name, int32_t firstRow)
+    : m_name(name), m_out(PreparerBufferSize, '\0'), m_preparing(true), m_row(firstRow - 1)
+{
+}
+
+std::unique_ptr<RowPreparer> CsvRowSink::MakePreparer(int32_t firstRow) const
+{
+    if (firstRow < 1)
+        throw OutputError("Rows and columns count from 1", m_name);
+    return std::make_unique<CsvRowPreparer>(m_name, firstRow);
+}
+
+void CsvRowSink::TakeRows(std::string& out, int32_t nextRow)
+{
+    if (m_recordOpen)
+        EndRecord();
+    out.append(m_out.data(), m_used);
+    m_used = 0;
+    m_row = nextRow - 1;
+    m_recordOpen = false;
+    m_column = 0;
+    m_pendingColumn = 0;
+}
+
+void CsvRowSink::PutPrepared(std::string_view bytes, int32_t lastRow)
+{
+    if (m_out.empty())
+        throw OutputError("The sheet is not open", m_name);
+    if (lastRow <= m_row)
+        throw OutputError("Rows must be written in increasing order", m_name);
+    if (m_recordOpen)
+        EndRecord();
+    if (m_used + bytes.size() > m_out.size())
+        Drain();
+    Append(bytes);
+    m_row = lastRow;
+    m_recordOpen = false;
+    m_column = 0;
+    m_pendingColumn = 0;
+    if (m_used >= DrainAt)
+        Drain();
 }

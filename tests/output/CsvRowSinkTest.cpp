@@ -56,7 +56,7 @@ const FieldCase FieldCases[] = {
     {"comma in a short text", "a,b", "", false, "\"a,b\""},
     {"quote last of seven", "abcdef\"", "", false, "\"abcdef\"\"\""},
     {"line feed first of five after a word", "abcdefgh\nijkl", "", false, "\"abcdefgh\nijkl\""},
-    {"letter in the middle of six", "ab\xE9" "cde", "", false, "abécde"},
+    {"letter in the middle of six", "ab\xE9\x63\x64\x65", "", false, "abécde"},
     {"one letter", "\x9A", "", false, "š"},
     {"line feed is quoted", "a\nb", "", false, "\"a\nb\""},
     {"carriage return is quoted", "a\rb", "", false, "\"a\rb\""},
@@ -124,6 +124,49 @@ TEST(CsvRowSink, NoCellsGiveAnEmptyOutput)
     sink.OpenSheet();
     sink.ShowSheet();
     EXPECT_EQ(out.str(), "");
+}
+
+// Rows made by preparers on other threads and handed over in order are the bytes the sink writes for the same
+// cells itself: the record before them ends, a preparer's first row needs no empty records before it, and the
+// rows after them go on as usual.
+TEST(CsvRowSink, PreparedRowsAreTheRowsItWouldWrite)
+{
+    auto writeRow = [](RowSink& sink, int32_t row) {
+        sink.PutCell(row, 1, row);
+        sink.SetCellFormat(row, 2, BirthNumberFormat);
+        sink.PutCell(row, 2, "0551181001");
+        sink.PutCell(row, 3, Novakova.View());
+        sink.PutCell(row, 4, 1000 + row);
+        sink.SetCellFormat(row, 4, PostalCodeFormat);
+    };
+    std::ostringstream direct;
+    CsvRowSink written(direct);
+    written.OpenSheet();
+    for (int32_t row = 1; row <= 7; ++row)
+        writeRow(written, row);
+    written.ShowSheet();
+
+    std::ostringstream out;
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    writeRow(sink, 1);
+    const auto early = sink.MakePreparer(2);
+    const auto late = sink.MakePreparer(5);
+    std::string first;
+    std::string second;
+    for (int32_t row = 5; row <= 6; ++row)
+        writeRow(*late, row);
+    late->TakeRows(second, 7);
+    for (int32_t row = 2; row <= 3; ++row)
+        writeRow(*early, row);
+    early->TakeRows(first, 4);
+    writeRow(*early, 4);
+    early->TakeRows(first, 5);
+    sink.PutPrepared(first, 4);
+    sink.PutPrepared(second, 6);
+    writeRow(sink, 7);
+    sink.ShowSheet();
+    EXPECT_EQ(out.str(), direct.str());
 }
 
 TEST(ZeroFormat, FillsDigitPlacesAndLiterals)
@@ -221,6 +264,18 @@ TEST(CsvRowSink, RefusesCellsOutsideTheSheetOrOutOfOrder)
          },
          "Columns must be written in increasing order"},
         {"unknown format", [](CsvRowSink& s) { s.SetCellFormat(1, 1, "0.00"); }, "Number format not supported: 0.00"},
+        {"prepared rows before the row being written",
+         [](CsvRowSink& s) {
+             s.PutCell(3, 1, 1);
+             s.PutPrepared("2\r\n", 3);
+         },
+         "Rows must be written in increasing order"},
+        {"a cell of a row that came prepared",
+         [](CsvRowSink& s) {
+             s.PutPrepared("1\r\n2\r\n", 2);
+             s.PutCell(2, 1, 1);
+         },
+         "Rows must be written in increasing order"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
