@@ -24,7 +24,7 @@ constexpr std::size_t MaxDrawnPlaces = 18;
 // from the one code page table.
 struct ByteInfo
 {
-    char Utf8[3] = {};
+    char Utf8[4] = {}; // the fourth is never part of it: four bytes copy in one go
     unsigned char Length = 0;
     bool Quoted = false; // a field holding it needs quotes
 };
@@ -104,60 +104,65 @@ char* PutSeparators(char* out, std::size_t count)
     return out;
 }
 
-// The bytes of one code page 1250 byte in UTF-8 at out, always three written; returns the end of the real ones.
-char* PutConverted(char* out, char c, bool& quoted)
-{
-    const auto& info = ByteTable[static_cast<unsigned char>(c)];
-    std::memcpy(out, info.Utf8, 3);
-    quoted |= info.Quoted;
-    return out + info.Length;
-}
-
-// text as a CSV field in UTF-8 at out, which has TextRoom(text.size()) bytes; returns the end of the field. One
-// pass converts and finds out whether the field needs quotes; only then, rarely, a second. Eight bytes at a time
-// while they are plain ASCII that needs no quotes, as most of every record is, and the last few bytes as one more
-// word.
-char* PutText(char* const out, std::string_view text)
+// text as a CSV field in UTF-8 at out, byte by byte: for a text that holds letters beyond ASCII or needs quotes.
+char* PutConverted(char* const out, std::string_view text)
 {
     char* at = out;
     bool quoted = false;
-    const char* from = text.data();
-    const char* const end = from + text.size();
-    while (end - from >= 8) {
-        uint64_t word;
-        std::memcpy(&word, from, 8);
-        if (IsPlainAscii(word)) {
-            std::memcpy(at, &word, 8);
-            at += 8;
-            from += 8;
-        } else {
-            for (const char* stop = from + 8; from != stop; ++from)
-                at = PutConverted(at, *from, quoted);
-        }
-    }
-    if (from != end) {
-        const auto rest = static_cast<std::size_t>(end - from);
-        const uint64_t word = LoadShort(from, rest);
-        if (IsPlainAscii(word)) {
-            std::memcpy(at, &word, 8);
-            at += rest;
-        } else {
-            for (; from != end; ++from)
-                at = PutConverted(at, *from, quoted);
-        }
+    for (char c : text) {
+        const auto& info = ByteTable[static_cast<unsigned char>(c)];
+        std::memcpy(at, info.Utf8, 4);
+        at += info.Length;
+        quoted |= info.Quoted;
     }
     if (quoted) {
         at = out;
         *at++ = '"';
         for (char c : text) {
             const auto& info = ByteTable[static_cast<unsigned char>(c)];
-            at = std::copy_n(info.Utf8, info.Length, at);
+            std::memcpy(at, info.Utf8, 4);
+            at += info.Length;
             if (c == '"')
                 *at++ = '"';
         }
         *at++ = '"';
     }
     return at;
+}
+
+// text as a CSV field in UTF-8 at out, which has TextRoom(text.size()) bytes; returns the end of the field. Most
+// of every record is plain ASCII that needs no quotes: it goes out eight bytes at a time as it is, a text that
+// is no multiple of eight long ending with a word that overlaps the one before, and a text shorter than a word as
+// one word of its own. Anything else is converted byte by byte.
+char* PutText(char* const out, std::string_view text)
+{
+    const char* const from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            if (!IsPlainAscii(word))
+                return PutConverted(out, text);
+            std::memcpy(out + i, &word, 8);
+        }
+        if (i < size) {
+            uint64_t word;
+            std::memcpy(&word, from + size - 8, 8);
+            if (!IsPlainAscii(word))
+                return PutConverted(out, text);
+            std::memcpy(out + size - 8, &word, 8);
+        }
+        return out + size;
+    }
+    if (size == 0)
+        return out;
+    const uint64_t word = LoadShort(from, size);
+    if (!IsPlainAscii(word))
+        return PutConverted(out, text);
+    std::memcpy(out, &word, 8);
+    return out + size;
 }
 } // namespace
 

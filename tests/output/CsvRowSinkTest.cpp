@@ -58,6 +58,7 @@ const FieldCase FieldCases[] = {
     {"line feed first of five after a word", "abcdefgh\nijkl", "", false, "\"abcdefgh\nijkl\""},
     {"letter in the middle of six", "ab\xE9\x63\x64\x65", "", false, "abécde"},
     {"one letter", "\x9A", "", false, "š"},
+    {"letter last of sixteen", "abcdefghijklmno\xE9", "", false, "abcdefghijklmnoé"},
     {"line feed is quoted", "a\nb", "", false, "\"a\nb\""},
     {"carriage return is quoted", "a\rb", "", false, "\"a\rb\""},
     {"date text unchanged", "05.03.1987", "", false, "05.03.1987"},
