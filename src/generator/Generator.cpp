@@ -384,7 +384,11 @@ int32_t Generator::CurrentYear()
 {
     const std::string today = Work.TodayText();
     if (today != m_todayText) {
-        m_todayYear = Work.YearOf(today);
+        // SplitDate leaves Work's last split alone, which the threads of a run must not race on; the person's own
+        // split replaces it at the end anyway.
+        int32_t day = 0;
+        int32_t month = 0;
+        Work.SplitDate(today, day, month, m_todayYear);
         m_todayText = today;
     }
     return m_todayYear;
