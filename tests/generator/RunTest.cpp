@@ -291,17 +291,18 @@ TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
 // failure, and the generator is ready for the next run.
 TEST_F(RunTest, AFailedRowStopsTheThreadsThatMakePersons)
 {
-    m_generator.Settings.PersonCount = 4 * BlockPersons;
+    m_generator.Settings.PersonCount = 2 * BlockPersons + 1; // three blocks, all being made at once
     const RunOptions options = Threads(4);
     RecordingSink failing;
     failing.FailAt = 1 + BlockPersons + 5;
     EXPECT_THROW(RunGeneration(m_generator, failing, OnlyPersonalNumber(), {}, options), std::runtime_error);
     EXPECT_EQ(failing.Calls.size(), *failing.FailAt);
 
+    m_generator.Settings.PersonCount = 9;
     RecordingSink next;
     RunGeneration(m_generator, next, OnlyPersonalNumber(), {}, options);
-    ASSERT_EQ(next.Calls.size(), 4u * BlockPersons + 4);
-    EXPECT_EQ(next.Calls[next.Calls.size() - 2], (SinkCall{"PutCell", 4 * BlockPersons + 2, 1, 4 * BlockPersons + 1}));
+    ASSERT_EQ(next.Calls.size(), 10u + 3);
+    EXPECT_EQ(next.Calls[next.Calls.size() - 2], (SinkCall{"PutCell", 11, 1, 10}));
 }
 
 // At each move of the bar, the person before it is the last one made and written: the bar moves first, also when
