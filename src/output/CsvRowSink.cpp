@@ -247,7 +247,32 @@ int CsvRowSink::FormatIndex(std::string_view format)
 
 void CsvRowSink::PutCell(int32_t row, int32_t column, const CellValue& value)
 {
-    // The next cell of the same row, as nearly every call is, needs none of Reach's work.
+    // Nearly every call is a later cell of the row being written, without a format: none of the rest applies.
+    if (row != m_row || !m_recordOpen || column <= m_column || column > MaxColumns || column == m_pendingColumn) {
+        PutOtherCell(row, column, value);
+        return;
+    }
+    const auto separators = static_cast<std::size_t>(column - m_column - (m_column == 0 ? 1 : 0));
+    m_column = column;
+    m_fieldFormat = -1;
+    char* at = nullptr;
+    if (const auto* number = std::get_if<int32_t>(&value)) {
+        m_fieldNumber = *number;
+        at = PutSeparators(Room(separators + 11), separators);
+        m_fieldStart = static_cast<std::size_t>(at - m_out.data());
+        at = std::to_chars(at, at + 11, *number).ptr;
+    } else {
+        const std::string_view text = std::get<std::string_view>(value);
+        m_fieldNumber.reset();
+        at = PutSeparators(Room(separators + TextRoom(text.size())), separators);
+        m_fieldStart = static_cast<std::size_t>(at - m_out.data());
+        at = PutText(at, text);
+    }
+    m_used = static_cast<std::size_t>(at - m_out.data());
+}
+
+void CsvRowSink::PutOtherCell(int32_t row, int32_t column, const CellValue& value)
+{
     if (row != m_row || !m_recordOpen || column < 1 || column > MaxColumns)
         Reach(row, column);
     int format = -1;

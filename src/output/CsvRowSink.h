@@ -43,6 +43,8 @@ private:
     CsvRowSink(const std::filesystem::path& name, int32_t firstRow);
     void TakeRows(std::string& out, int32_t nextRow);
 
+    // A cell that starts a row, comes again, comes out of order or has its format already.
+    void PutOtherCell(int32_t row, int32_t column, const CellValue& value);
     void Reach(int32_t row, int32_t column);
     void EndRecord();
     int FormatIndex(std::string_view format);
