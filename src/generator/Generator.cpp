@@ -61,12 +61,38 @@ constexpr std::array<unsigned char, 256> MakeAddressTable()
 
 constexpr auto AddressTable = MakeAddressTable();
 
+// size bytes from from to to. A person's texts are short: up to 16 bytes go as two loads and two stores that may
+// overlap, never beyond either end, instead of a call of memcpy.
+void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0 && size < 4) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    } else if (size > 16) {
+        std::memcpy(to, from, size);
+    }
+}
+
 // Copies text into out while keeping out's buffer, so a person's fields stop allocating after the first persons.
 void AssignText(std::string& out, std::string_view text)
 {
     out.resize(text.size());
-    if (!text.empty())
-        std::memcpy(out.data(), text.data(), text.size());
+    CopyBytes(out.data(), text.data(), text.size());
 }
 
 char* PutMapped(char* out, std::string_view text, const std::array<unsigned char, 256>& table)
