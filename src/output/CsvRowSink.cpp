@@ -415,12 +415,17 @@ void CsvRowSink::Drain()
     // A preparer's records wait in memory for TakeRows; its buffer grows instead.
     if (m_used == 0 || m_preparing)
         return;
+    WriteOut({m_out.data(), m_used});
+    m_used = 0;
+}
+
+void CsvRowSink::WriteOut(std::string_view bytes)
+{
     if (m_file) {
-        m_file->Write(m_out.data(), m_used);
-    } else if (!m_stream->write(m_out.data(), static_cast<std::streamsize>(m_used))) {
+        m_file->Write(bytes.data(), bytes.size());
+    } else if (!m_stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         throw OutputError("Write error", m_name);
     }
-    m_used = 0;
 }
 
 void CsvRowSink::ShowSheet()
@@ -492,9 +497,15 @@ void CsvRowSink::PutPrepared(std::string_view bytes, int32_t lastRow)
         throw OutputError("Rows must be written in increasing order", m_name);
     if (m_recordOpen)
         EndRecord();
-    if (m_used + bytes.size() > m_out.size())
+    // A large batch of rows goes out as it is, after what the buffer holds, without a copy into the buffer.
+    if (bytes.size() >= BufferSize / 4) {
         Drain();
-    Append(bytes);
+        WriteOut(bytes);
+    } else {
+        if (m_used + bytes.size() > m_out.size())
+            Drain();
+        Append(bytes);
+    }
     m_row = lastRow;
     m_recordOpen = false;
     m_column = 0;

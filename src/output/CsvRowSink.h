@@ -63,6 +63,8 @@ private:
     void AppendFormattedDigits(std::string_view digits, int format);
     void AppendText(std::string_view text);
     void Drain();
+    // Bytes to the output as they are.
+    void WriteOut(std::string_view bytes);
 
     std::ostream* m_stream = nullptr;
     std::filesystem::path m_name;

@@ -129,9 +129,11 @@ TEST(CsvRowSink, NoCellsGiveAnEmptyOutput)
 
 // Rows made by preparers on other threads and handed over in order are the bytes the sink writes for the same
 // cells itself: the record before them ends, a preparer's first row needs no empty records before it, and the
-// rows after them go on as usual.
+// rows after them go on as usual. The second preparer's rows are more than the sink buffers at once.
 TEST(CsvRowSink, PreparedRowsAreTheRowsItWouldWrite)
 {
+    constexpr int32_t LateRows = 8000;
+    constexpr int32_t LastRow = 5 + LateRows;
     auto writeRow = [](RowSink& sink, int32_t row) {
         sink.PutCell(row, 1, row);
         sink.SetCellFormat(row, 2, BirthNumberFormat);
@@ -143,7 +145,7 @@ TEST(CsvRowSink, PreparedRowsAreTheRowsItWouldWrite)
     std::ostringstream direct;
     CsvRowSink written(direct);
     written.OpenSheet();
-    for (int32_t row = 1; row <= 7; ++row)
+    for (int32_t row = 1; row <= LastRow; ++row)
         writeRow(written, row);
     written.ShowSheet();
 
@@ -155,19 +157,20 @@ TEST(CsvRowSink, PreparedRowsAreTheRowsItWouldWrite)
     const auto late = sink.MakePreparer(5);
     std::string first;
     std::string second;
-    for (int32_t row = 5; row <= 6; ++row)
+    for (int32_t row = 5; row < LastRow; ++row)
         writeRow(*late, row);
-    late->TakeRows(second, 7);
+    late->TakeRows(second, LastRow);
     for (int32_t row = 2; row <= 3; ++row)
         writeRow(*early, row);
     early->TakeRows(first, 4);
     writeRow(*early, 4);
     early->TakeRows(first, 5);
+    ASSERT_GT(second.size(), std::size_t{1} << 18);
     sink.PutPrepared(first, 4);
-    sink.PutPrepared(second, 6);
-    writeRow(sink, 7);
+    sink.PutPrepared(second, LastRow - 1);
+    writeRow(sink, LastRow);
     sink.ShowSheet();
-    EXPECT_EQ(out.str(), direct.str());
+    EXPECT_TRUE(out.str() == direct.str()) << "the records differ";
 }
 
 TEST(ZeroFormat, FillsDigitPlacesAndLiterals)
