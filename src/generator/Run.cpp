@@ -237,6 +237,8 @@ private:
     void Make()
     {
         std::optional<Generator> maker;
+        // One preparer for all the thread's blocks, so that its buffer is not made anew for each.
+        std::unique_ptr<RowPreparer> rows;
         for (;;) {
             int64_t number = 0;
             {
@@ -261,10 +263,11 @@ private:
                 const auto from = static_cast<int32_t>(std::max<int64_t>(m_firstMade, BlockStart(number)));
                 const auto to = static_cast<int32_t>(std::min<int64_t>(m_last, BlockStart(number + 1) - 1));
                 const int32_t first = m_writer.First();
-                std::unique_ptr<RowPreparer> rows;
-                if (m_prepared)
-                    rows = m_prepared->MakePreparer(m_writer.RowOf(std::max(from, first)));
                 auto batch = TakeSpare();
+                if (m_prepared && !rows)
+                    rows = m_prepared->MakePreparer(m_writer.RowOf(std::max(from, first)));
+                else if (rows)
+                    rows->TakeRows(batch->Rows, m_writer.RowOf(std::max(from, first))); // nothing yet: a new start
                 for (int32_t k = from;; ++k) {
                     maker->GeneratePerson(k);
                     if (!rows) {
