@@ -21,6 +21,9 @@ namespace {
 // Persons per batch on the way between threads: small enough that the writer follows a block's maker closely,
 // large enough that the threads seldom meet at the lock.
 constexpr std::size_t BatchPersons = 2048;
+// Batches of packed persons that may wait per block. Where the writing thread writes the rows itself, it is the
+// slower side, and persons made further ahead would only wait in memory.
+constexpr std::size_t MaxWaitingBatches = 4;
 
 int64_t BlockOf(int64_t k)
 {
@@ -131,7 +134,9 @@ struct Batch
 
 // The blocks of a run made on threads of their own, each block whole by one thread from its own stream, and handed
 // to the writing thread in person order, a batch at a time. A thread starts a block only while fewer than jobs
-// blocks are ahead of the one being written, so that a long run keeps a bounded number of persons in memory.
+// blocks are ahead of the one being written, so that a long run keeps a bounded number of persons in memory: rows
+// made on the threads wait by whole blocks, as the threads are the slower side, packed persons a few batches per
+// block.
 class BlockMakers
 {
 public:
@@ -164,6 +169,8 @@ public:
             if (!block.Ready.empty()) {
                 auto batch = std::move(block.Ready.front());
                 block.Ready.pop_front();
+                if (!m_prepared)
+                    m_room.notify_all();
                 return batch;
             }
             if (block.Error) {
@@ -220,11 +227,14 @@ private:
         return batch;
     }
 
-    // Hands a full batch over; false when the run is being stopped.
+    // Hands a full batch over, once there is room for it; false when the run is being stopped. A block's packed
+    // persons wait for the writing thread to take those before them: it only waits for blocks before, whose makers
+    // wait only for it too.
     bool Hand(Block& block, std::unique_ptr<Batch> batch)
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [&] { return m_stopping || m_prepared || block.Ready.size() < MaxWaitingBatches; });
             if (m_stopping)
                 return false;
             block.Ready.push_back(std::move(batch));
@@ -313,7 +323,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_made; // a batch is ready or a block finished
-    std::condition_variable m_room; // the writer moved on to another block, or the run stops
+    std::condition_variable m_room; // the writer took a batch or moved on to another block, or the run stops
     std::vector<Block> m_blocks;    // block b waits in slot b mod jobs
     std::vector<std::unique_ptr<Batch>> m_spare;
     int64_t m_nextBlock;
