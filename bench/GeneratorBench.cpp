@@ -1,21 +1,35 @@
-// How many persons one core makes per second from the default lists, every field filled: by the designed rules, by
-// the valid profile, and by the valid profile together with the run's uniqueness stage, as a valid run makes them.
+// How fast one core makes persons from the default lists and writes them as CSV rows, and how fast a whole run to
+// CSV goes on one thread or several; each by the designed rules and by the valid profile, whose runs also pass every
+// person through the run's uniqueness stage.
 
 #include "generator/BirthNumbers.h"
 #include "generator/Generator.h"
+#include "generator/PersonBatch.h"
+#include "generator/Run.h"
 #include "generator/ValidRegistry.h"
+#include "output/CsvRowSink.h"
+#include "output/OutputColumns.h"
 
 #include <benchmark/benchmark.h>
 
 #include <exception>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace {
 
-// A generator on the default lists with pools spread over the whole tables, as a run with these sizes would draw
-// them; false (and the benchmark skipped) when the lists do not load.
-bool PrepareGenerator(benchmark::State& state, Generator& generator)
+// Takes the bytes and keeps none, so that only making and writing the rows is measured.
+class Discard : public std::streambuf
+{
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+// A generator on the default lists with settings that use every table, or false after telling the state why not.
+bool Prepare(Generator& generator, benchmark::State& state)
 {
     try {
         generator.Lists.LoadRefLists(GD_BUILD_LISTS_DIR);
@@ -30,18 +44,15 @@ bool PrepareGenerator(benchmark::State& state, Generator& generator)
     generator.Settings.CentreCount = 100;
     generator.Settings.PlantCount = 50;
     generator.Settings.CompanyCount = 10;
-    for (int32_t j = 1; j <= generator.Settings.PostalPoolSize; ++j)
-        generator.PostalPool[j] = generator.Random(generator.Lists.PostalCount) + 1;
-    for (int32_t j = 1; j <= generator.Settings.StreetPoolSize; ++j)
-        generator.StreetPool[j] = generator.Random(generator.Lists.StreetCount) + 1;
     return true;
 }
 
 void GeneratePersonOnDefaultLists(benchmark::State& state)
 {
     Generator generator;
-    if (!PrepareGenerator(state, generator))
+    if (!Prepare(generator, state))
         return;
+    DrawPools(generator);
     int32_t k = 0;
     for (auto _ : state) {
         generator.GeneratePerson(++k);
@@ -53,8 +64,9 @@ void GeneratePersonOnDefaultLists(benchmark::State& state)
 void GenerateValidPersonOnDefaultLists(benchmark::State& state)
 {
     Generator generator;
-    if (!PrepareGenerator(state, generator))
+    if (!Prepare(generator, state))
         return;
+    DrawPools(generator);
     generator.ValidPersons = true;
     int32_t k = 0;
     for (auto _ : state) {
@@ -64,13 +76,15 @@ void GenerateValidPersonOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The valid profile as a run makes its persons: each also through the run's registry, which starts empty with every
-// run of the argument's size. Its tables outgrow the caches as a run grows, so the cost per person does too.
+// The valid profile as a run makes its persons on one thread: each also through the run's registry, which starts
+// empty with every run of the argument's size. Its tables outgrow the caches as a run grows, so the cost per person
+// does too.
 void GenerateValidRunOnDefaultLists(benchmark::State& state)
 {
     Generator generator;
-    if (!PrepareGenerator(state, generator))
+    if (!Prepare(generator, state))
         return;
+    DrawPools(generator);
     generator.ValidPersons = true;
     const auto runSize = static_cast<int32_t>(state.range(0));
     generator.Settings.PersonCount = runSize - 1;
@@ -91,8 +105,56 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One person's row with every column, as the writing thread of a run turns it into CSV.
+void WritePersonRowToCsv(benchmark::State& state)
+{
+    Generator generator;
+    if (!Prepare(generator, state))
+        return;
+    DrawPools(generator);
+    PersonBatch batch;
+    for (int32_t k = 1; k <= 1024; ++k) {
+        generator.GeneratePerson(k);
+        batch.Add(generator.Person);
+    }
+    Discard discard;
+    std::ostream out(&discard);
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    const ColumnTicks all = ColumnTicks().set();
+    TPerson person;
+    int32_t row = 1;
+    for (auto _ : state) {
+        batch.Unpack(static_cast<std::size_t>(row % 1024), person);
+        WritePersonRow(sink, ++row, person, all);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A whole run of a million persons to CSV on the given number of threads.
+void RunToCsv(benchmark::State& state)
+{
+    Generator generator;
+    if (!Prepare(generator, state))
+        return;
+    generator.ValidPersons = state.range(1) != 0;
+    generator.Settings.PersonCount = 999999;
+    RunOptions options;
+    options.Jobs = static_cast<int32_t>(state.range(0));
+    Discard discard;
+    std::ostream out(&discard);
+    for (auto _ : state) {
+        CsvRowSink sink(out);
+        RunGeneration(generator, sink, ColumnTicks().set(), {}, options);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 } // namespace
 
 BENCHMARK(GeneratePersonOnDefaultLists);
 BENCHMARK(GenerateValidPersonOnDefaultLists);
 BENCHMARK(GenerateValidRunOnDefaultLists)->Arg(65531)->Arg(1000000);
+BENCHMARK(WritePersonRowToCsv);
+// Threads, and 1 for the valid profile.
+BENCHMARK(RunToCsv)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();

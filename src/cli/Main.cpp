@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +40,8 @@ constexpr int Failed = 1;
 constexpr int64_t MaxXlsxPersons = XlsxRowSink::MaxRows - 1;
 // The run counts to PersonCount + 3 = persons + 2 in 32 bits.
 constexpr int64_t MaxCsvPersons = std::numeric_limits<int32_t>::max() - 2;
+// Each thread beyond the first keeps about one block of persons waiting in memory.
+constexpr int64_t MaxJobs = 256;
 
 // A bad option: exit status 2, nothing written.
 class UsageError : public std::runtime_error
@@ -163,6 +166,30 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending)
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// The threads that make persons: one per core unless told.
+int32_t ReadJobs(const std::string& text)
+{
+    if (text.empty())
+        return static_cast<int32_t>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, MaxJobs));
+    const auto value = ReadWholeNumber(text);
+    if (!value || *value < 1 || *value > MaxJobs)
+        throw UsageError("--jobs must be a whole number " + DescribeRange(1, MaxJobs) + ", not " + Quote(text));
+    return static_cast<int32_t>(*value);
+}
+
+// K/N: part K of N equal parts of the run.
+RunShard ReadShard(const std::string& text)
+{
+    const auto slash = text.find('/');
+    const auto index = slash == std::string::npos ? std::nullopt : ReadWholeNumber(text.substr(0, slash));
+    const auto count = slash == std::string::npos ? std::nullopt : ReadWholeNumber(text.substr(slash + 1));
+    constexpr int64_t MaxShards = std::numeric_limits<int32_t>::max();
+    if (!index || !count || *count < 1 || *count > MaxShards || *index < 1 || *index > *count)
+        throw UsageError("--shard must be K/N, part K of N equal parts, with N " + DescribeRange(1, MaxShards) +
+                         " and K from 1 to N, not " + Quote(text));
+    return {static_cast<int32_t>(*index), static_cast<int32_t>(*count)};
+}
+
 struct Request
 {
     std::string Output = "persons.xlsx";
@@ -171,6 +198,8 @@ struct Request
     std::string Seed;
     std::string Lists;
     std::string Columns = "all";
+    std::string Jobs;
+    std::string Shard;
     bool Quiet = false;
     bool Valid = false;
     std::vector<SettingOption> Settings = ListSettingOptions();
@@ -213,6 +242,14 @@ int Generate(const Request& request)
                              std::to_string(std::numeric_limits<uint64_t>::max()) + ", not " + Quote(s));
         seed = value;
     }
+    RunOptions options;
+    options.Jobs = ReadJobs(request.Jobs);
+    if (!request.Shard.empty()) {
+        options.Shard = ReadShard(request.Shard);
+        // Each machine would otherwise seed from its own clock and write a part of a different run.
+        if (!seed)
+            throw UsageError("--shard needs --seed: only the parts of one seeded run fit together");
+    }
 
     HandleInterruptions();
     const ColumnTicks ticks = ReadColumns(request.Columns);
@@ -232,7 +269,9 @@ int Generate(const Request& request)
     const bool showProgress = !request.Quiet && isatty(STDERR_FILENO);
     ProgressBar bar(stderr);
     ProgressReceiver progress;
+    int64_t firstPosition = 0;
     progress.SetRange = [&](int32_t minimum, int32_t maximum, int32_t) {
+        firstPosition = minimum;
         if (showProgress) {
             bar.Start(int64_t{maximum} - minimum + 1);
             MarkProgressShown(true);
@@ -240,7 +279,7 @@ int Generate(const Request& request)
     };
     progress.SetPosition = [&](int32_t position) {
         if (showProgress)
-            bar.Update(int64_t{position} - 2);
+            bar.Update(position - firstPosition + 1);
     };
 
     try {
@@ -248,7 +287,7 @@ int Generate(const Request& request)
             CheckedOutput out(STDOUT_FILENO, "standard output");
             CsvRowSink sink(out, "standard output");
             try {
-                RunGeneration(generator, sink, ticks, progress);
+                RunGeneration(generator, sink, ticks, progress, options);
             } catch (const OutputError&) {
                 // The sink sees only that the stream failed; the descriptor kept the system's reason.
                 out.Finish();
@@ -257,9 +296,9 @@ int Generate(const Request& request)
             out.Finish();
         } else if (format == "csv") {
             CsvRowSink sink{std::filesystem::path(request.Output)};
-            RunGeneration(generator, sink, ticks, progress);
+            RunGeneration(generator, sink, ticks, progress, options);
         } else {
-            RunIntoWorkbook(generator, request.Output, ticks, progress);
+            RunIntoWorkbook(generator, request.Output, ticks, progress, options);
         }
     } catch (...) {
         MarkProgressShown(false);
@@ -330,6 +369,13 @@ int main(int argc, char** argv)
     app.add_flag("--valid", request.Valid,
                  "persons that pass real systems' checks: birth numbers divisible by 11 and unique, nine-digit "
                  "phone numbers, unique plain e-mail addresses, titles and body measures that fit the age");
+    app.add_option("--jobs", request.Jobs,
+                   "threads that make persons (default: one per core); the persons are the same whatever N is")
+        ->type_name("N");
+    app.add_option("--shard", request.Shard,
+                   "write only part K of N equal parts of the run, numbered as in the whole run, for one of N "
+                   "machines; needs --seed")
+        ->type_name("K/N");
     app.add_flag("-q,--quiet", request.Quiet, "no progress display");
 
     std::string listsFolder;

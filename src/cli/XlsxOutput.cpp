@@ -8,9 +8,9 @@ bool WritesXlsx()
 }
 
 void RunIntoWorkbook(Generator& generator, const std::string& path, const ColumnTicks& ticks,
-                     const ProgressReceiver& progress)
+                     const ProgressReceiver& progress, const RunOptions& options)
 {
     MoveToPath handOff(path);
     XlsxRowSink sink(handOff);
-    RunGeneration(generator, sink, ticks, progress);
+    RunGeneration(generator, sink, ticks, progress, options);
 }

@@ -14,4 +14,4 @@ bool WritesXlsx();
 // The run into a workbook that reaches path only when complete. Throws what the run and the writer throw; in a
 // build without xlsx it throws std::logic_error, as the caller asks WritesXlsx first.
 void RunIntoWorkbook(Generator& generator, const std::string& path, const ColumnTicks& ticks,
-                     const ProgressReceiver& progress);
+                     const ProgressReceiver& progress, const RunOptions& options);

@@ -9,7 +9,7 @@ bool WritesXlsx()
     return false;
 }
 
-void RunIntoWorkbook(Generator&, const std::string&, const ColumnTicks&, const ProgressReceiver&)
+void RunIntoWorkbook(Generator&, const std::string&, const ColumnTicks&, const ProgressReceiver&, const RunOptions&)
 {
     throw std::logic_error("this build writes no xlsx workbooks");
 }

@@ -92,12 +92,38 @@ constexpr std::array<unsigned char, 256> MakePlainTable()
 
 constexpr auto PlainTable = MakePlainTable();
 
+// size bytes from from to to. A person's texts are short: up to 16 bytes go as two loads and two stores that may
+// overlap, never beyond either end, instead of a call of memcpy.
+void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0 && size < 4) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    } else if (size > 16) {
+        std::memcpy(to, from, size);
+    }
+}
+
 // Copies text into out while keeping out's buffer, so a person's fields stop allocating after the first persons.
 void AssignText(std::string& out, std::string_view text)
 {
     out.resize(text.size());
-    if (!text.empty())
-        std::memcpy(out.data(), text.data(), text.size());
+    CopyBytes(out.data(), text.data(), text.size());
 }
 
 char* PutMapped(char* out, std::string_view text, const std::array<unsigned char, 256>& table)
@@ -186,16 +212,35 @@ void BuildPlainWebAddress(std::string& out, std::string_view surname, std::strin
     BuildPlainAddress(out, "www.", surname, '-', firstName, ".cz");
 }
 
-// Plain decimal, no sign: the phone groups are never negative. Their three digits at most go straight out.
+// The decimal text of every number below 1000, padded to three characters, with its length.
+struct SmallNumber
+{
+    char Digits[3];
+    unsigned char Length;
+};
+
+constexpr std::array<SmallNumber, 1000> MakeSmallNumbers()
+{
+    std::array<SmallNumber, 1000> table{};
+    for (int value = 0; value < 1000; ++value) {
+        auto& entry = table[static_cast<std::size_t>(value)];
+        entry.Length = static_cast<unsigned char>(value >= 100 ? 3 : value >= 10 ? 2 : 1);
+        for (int i = entry.Length - 1, rest = value; i >= 0; --i, rest /= 10)
+            entry.Digits[i] = static_cast<char>('0' + rest % 10);
+    }
+    return table;
+}
+
+constexpr auto SmallNumbers = MakeSmallNumbers();
+
+// Plain decimal, no sign: the phone groups are never negative. Their three digits at most come from the table,
+// written as three bytes whatever their length, so out needs room for three.
 char* PutDecimal(char* out, uint32_t value)
 {
     if (value < 1000) {
-        if (value >= 100)
-            *out++ = static_cast<char>('0' + value / 100);
-        if (value >= 10)
-            *out++ = static_cast<char>('0' + value / 10 % 10);
-        *out++ = static_cast<char>('0' + value % 10);
-        return out;
+        const auto& entry = SmallNumbers[value];
+        std::memcpy(out, entry.Digits, 3);
+        return out + entry.Length;
     }
     char digits[10];
     int count = 0;
@@ -243,6 +288,17 @@ bool ReadsBackAsItself(int32_t year)
     return year >= 100 && year <= 9999;
 }
 
+// Whether Work.IsLeapYear finds a leap year in January 1st of year written with four digits, as the designed rule
+// asks for a year that does not read back as itself; without changing Work's last split.
+bool ReadLeapYear(int32_t year)
+{
+    int32_t day = 0;
+    int32_t month = 0;
+    int32_t readYear = 0;
+    Work.SplitDate("01.01." + Work.NumToText(year, 4, true), day, month, readYear);
+    return IsGregorianLeapYear(readYear);
+}
+
 // Pool entry j, or 0 (the index that reaches no table entry) when j lies outside the pool.
 int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
 {
@@ -251,22 +307,43 @@ int32_t PoolEntry(const std::vector<int32_t>& pool, int32_t j)
 
 } // namespace
 
-Generator::Generator()
-    : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0),
-      m_random(std::make_unique<PcgRandom>(ClockSeed()))
+Generator::Generator() : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacity + 1, 0)
 {
+    UseSource(std::make_unique<PcgRandom>(ClockSeed()));
+}
+
+Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
+    : Settings(run.Settings), ValidPersons(run.ValidPersons), PostalPool(run.PostalPool), StreetPool(run.StreetPool),
+      m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
+{
+    UseSource(std::move(source));
 }
 
 void Generator::Seed(uint64_t seed)
 {
-    m_random = std::make_unique<PcgRandom>(seed);
+    UseSource(std::make_unique<PcgRandom>(seed));
 }
 
 void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
 {
+    UseSource(std::move(source));
+}
+
+std::unique_ptr<RandomSource> Generator::ExchangeRandomSource(std::unique_ptr<RandomSource> source)
+{
+    if (!source)
+        throw std::invalid_argument("random source is missing");
+    std::unique_ptr<RandomSource> previous = std::move(m_random);
+    UseSource(std::move(source));
+    return previous;
+}
+
+void Generator::UseSource(std::unique_ptr<RandomSource> source)
+{
     if (!source)
         throw std::invalid_argument("random source is missing");
     m_random = std::move(source);
+    m_pcg = dynamic_cast<PcgRandom*>(m_random.get());
 }
 
 void Generator::GeneratePerson(int32_t k)
@@ -277,6 +354,7 @@ void Generator::GeneratePerson(int32_t k)
     }
     TPerson& p = Person;
     const TGenSettings& s = Settings;
+    const TRefLists& lists = m_runLists ? *m_runLists : Lists;
 
     p.PersonalNumber = k;
 
@@ -299,8 +377,7 @@ void Generator::GeneratePerson(int32_t k)
         day = Random(30) + 1;
         break;
     case 2: {
-        const bool leap =
-            plainYear ? IsGregorianLeapYear(birthYear) : Work.IsLeapYear("01.01." + Work.NumToText(birthYear, 4, true));
+        const bool leap = plainYear ? IsGregorianLeapYear(birthYear) : ReadLeapYear(birthYear);
         day = Random(leap ? 29 : 28) + 1;
         break;
     }
@@ -322,11 +399,8 @@ void Generator::GeneratePerson(int32_t k)
     int32_t readYear = birthYear;
     int32_t readMonth = month;
     int32_t readDay = day;
-    if (!plainYear) {
-        readYear = Work.YearOf(p.BirthDate);
-        readMonth = Work.MonthOf(p.BirthDate);
-        readDay = Work.DayOf(p.BirthDate);
-    }
+    if (!plainYear)
+        Work.SplitDate(p.BirthDate, readDay, readMonth, readYear);
 
     p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
     BuildBirthNumber(p.BirthNumber, readYear, readMonth, readDay, p.Sex);
@@ -336,14 +410,17 @@ void Generator::GeneratePerson(int32_t k)
 
     // Only years count, so a birthday later this year still adds the full year.
     p.Age = CurrentYear() - readYear;
-    // Work's last split is that of the birth date, as if it had been read back.
-    Work.Day = readDay;
-    Work.Month = readMonth;
-    Work.Year = readYear;
+    // Work's last split is that of the birth date, as if it had been read back. A generator of another thread leaves
+    // it to its run.
+    if (!m_runLists) {
+        Work.Day = readDay;
+        Work.Month = readMonth;
+        Work.Year = readYear;
+    }
 
     p.Title.clear();
     if (p.Age > 26)
-        AssignText(p.Title, Lists.TitleAt(Random(3 * Lists.TitleCount) + 1));
+        AssignText(p.Title, lists.TitleAt(Random(3 * lists.TitleCount) + 1));
 
     p.Height = SpreadValue(s.HeightFrom, s.HeightTo);
     p.Weight = SpreadValue(s.WeightFrom, s.WeightTo);
@@ -378,9 +455,12 @@ void Generator::GenerateValidPerson(int32_t k)
     const DayWindow days = BirthDaysForAges(p.Age, p.Age, today);
     const CalendarDate birth = DateOfDayNumber(days.First + Random(static_cast<int32_t>(days.Last - days.First + 1)));
     WriteBirthDate(p.BirthDate, birth);
-    Work.Day = birth.Day;
-    Work.Month = birth.Month;
-    Work.Year = birth.Year;
+    // As the designed rules leave it; a generator of another thread leaves it to its run.
+    if (!m_runLists) {
+        Work.Day = birth.Day;
+        Work.Month = birth.Month;
+        Work.Year = birth.Year;
+    }
 
     p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
     const int32_t prefix = BirthNumberPrefix(birth, p.Sex);
@@ -396,7 +476,7 @@ void Generator::GenerateValidPerson(int32_t k)
 
     p.Title.clear();
     if (p.Age >= YoungestTitleAge) {
-        const std::string_view title = Lists.TitleAt(Random(3 * Lists.TitleCount) + 1);
+        const std::string_view title = RunLists().TitleAt(Random(3 * RunLists().TitleCount) + 1);
         if (TitleFits(title, birth.Year, p.Age, today.Year))
             AssignText(p.Title, title);
     }
@@ -425,11 +505,11 @@ void Generator::DrawNames()
 {
     TPerson& p = Person;
     if (p.Sex == 'M') {
-        AssignText(p.FirstName, Lists.MaleFirstNameAt(Random(Lists.MaleFirstNameCount) + 1));
-        AssignText(p.Surname, Lists.MaleSurnameAt(Random(Lists.MaleSurnameCount) + 1));
+        AssignText(p.FirstName, RunLists().MaleFirstNameAt(Random(RunLists().MaleFirstNameCount) + 1));
+        AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
     } else {
-        AssignText(p.FirstName, Lists.FemaleFirstNameAt(Random(Lists.FemaleFirstNameCount) + 1));
-        AssignText(p.Surname, Lists.FemaleSurnameAt(Random(Lists.FemaleSurnameCount) + 1));
+        AssignText(p.FirstName, RunLists().FemaleFirstNameAt(Random(RunLists().FemaleFirstNameCount) + 1));
+        AssignText(p.Surname, RunLists().FemaleSurnameAt(Random(RunLists().FemaleSurnameCount) + 1));
     }
 }
 
@@ -439,16 +519,16 @@ void Generator::DrawHome()
     const TGenSettings& s = Settings;
     // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
     const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
-    if (Lists.PostalCount > 0) {
-        p.PostalCode = Lists.PostalCodeAt(postalEntry);
-        AssignText(p.Municipality, Lists.MunicipalityAt(postalEntry));
+    if (RunLists().PostalCount > 0) {
+        p.PostalCode = RunLists().PostalCodeAt(postalEntry);
+        AssignText(p.Municipality, RunLists().MunicipalityAt(postalEntry));
     } else {
         p.PostalCode = 0;
         p.Municipality.clear();
     }
     const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
-    if (Lists.StreetCount > 0)
-        AssignText(p.Street, Lists.StreetAt(streetEntry));
+    if (RunLists().StreetCount > 0)
+        AssignText(p.Street, RunLists().StreetAt(streetEntry));
     else
         p.Street.clear();
 
@@ -513,7 +593,11 @@ int32_t Generator::CurrentYear()
 {
     const std::string today = Work.TodayText();
     if (today != m_todayText) {
-        m_todayYear = Work.YearOf(today);
+        // SplitDate leaves Work's last split alone, which the threads of a run must not race on; the person's own
+        // split replaces it at the end anyway.
+        int32_t day = 0;
+        int32_t month = 0;
+        Work.SplitDate(today, day, month, m_todayYear);
         m_todayText = today;
     }
     return m_todayYear;

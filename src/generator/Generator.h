@@ -23,6 +23,10 @@ public:
 
     // Seeded from the clock.
     Generator();
+    // A generator for another thread of run's persons: it reads run's tables where they are (they must outlive it and
+    // stay unchanged meanwhile), copies its settings, pools and switches, and draws from source. It leaves Work's
+    // last split alone, as threads must not race on it. A missing source throws std::invalid_argument.
+    Generator(const Generator& run, std::unique_ptr<RandomSource> source);
 
     // Fills Person with person k (k >= 1), every draw in its fixed order. An empty postal or street table gives
     // postal code 0 and empty texts; a crossed age range is taken the other way round. A negative count or pool
@@ -45,12 +49,17 @@ public:
     // Lowercase by the case pairs of code page 1250, whatever the locale.
     static std::string LowerCp1250(std::string_view text);
 
-    // random(n) of the program's one source.
-    int32_t Random(int32_t n) { return m_random->Random(n); }
+    // random(n) of the program's one source; PCG's own draw is called directly, not through the interface.
+    int32_t Random(int32_t n) { return m_pcg ? m_pcg->Random(n) : m_random->Random(n); }
     // Reseeds with a fixed seed: the same persons on every run and build.
     void Seed(uint64_t seed);
     // Replaces the source, as tests do with a scripted one; a missing source throws std::invalid_argument.
     void SetRandomSource(std::unique_ptr<RandomSource> source);
+    // Puts source in place and hands back the one it replaces, so that a run can lend its stream to a block and
+    // take it back; a missing source throws std::invalid_argument.
+    std::unique_ptr<RandomSource> ExchangeRandomSource(std::unique_ptr<RandomSource> source);
+    // The streams of a run's blocks, taken where the source stands now (RandomSource::Split).
+    std::unique_ptr<RandomSource> SplitRandom(int64_t block) const { return m_random->Split(block); }
 
     TRefLists Lists;
     TGenSettings Settings;
@@ -71,6 +80,8 @@ private:
     // The valid profile's person, drawn in this order: age, birth day, sex, birth number serial (again while it has
     // no check digit), names, home, title (from 21 only), height and weight, mobile, phone and fax numbers.
     void GenerateValidPerson(int32_t k);
+    // The tables this generator draws from: its run's, for a generator of another thread, else its own.
+    const TRefLists& RunLists() const { return m_runLists ? *m_runLists : Lists; }
     // Both profiles' name draws: first name, then surname, from the tables of the person's sex.
     void DrawNames();
     // Both profiles' home draws: postal pool, street pool, house number, centre, plant, company.
@@ -84,7 +95,13 @@ private:
     // The birth number of a split birth date; makes the one draw.
     void BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex);
 
+    // Sets the source and m_pcg with it.
+    void UseSource(std::unique_ptr<RandomSource> source);
+
     std::unique_ptr<RandomSource> m_random;
+    PcgRandom* m_pcg = nullptr; // m_random when it is a PcgRandom
+    // The run's tables, for a generator of another thread of a run; null when Lists is read.
+    const TRefLists* m_runLists = nullptr;
     std::string m_todayText;
     int32_t m_todayYear = 0;
     std::string m_validTodayText;

@@ -1,5 +1,6 @@
 #pragma once
-// The values of the person being generated. Texts are code page 1250.
+// The values of the person being generated. Texts are code page 1250. PersonBatch packs every field for the way
+// between threads: a new field goes there too.
 
 #include <cstdint>
 #include <string>

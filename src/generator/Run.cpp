@@ -1,10 +1,382 @@
 #include "generator/Run.h"
 
 #include "generator/BirthNumbers.h"
+#include "generator/PersonBatch.h"
+#include "output/PreparedRows.h"
+#include "work/Work.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+// Persons per batch on the way between threads: small enough that the writer follows a block's maker closely,
+// large enough that the threads seldom meet at the lock.
+constexpr std::size_t BatchPersons = 2048;
+// Batches of packed persons that may wait per block. Where the writing thread writes the rows itself, it is the
+// slower side, and persons made further ahead would only wait in memory.
+constexpr std::size_t MaxWaitingBatches = 4;
+
+int64_t BlockOf(int64_t k)
+{
+    return (k - 1) / BlockPersons;
+}
+
+int64_t BlockStart(int64_t block)
+{
+    return block * BlockPersons + 1;
+}
+
+// What every way of making a run's persons shares: the bar moves to k + 2, person k passes the stage, and from
+// person first on its row k + rowShift is written.
+class PersonWriter
+{
+public:
+    PersonWriter(RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress, const PersonStage& stage,
+                 int32_t first, int32_t rowShift)
+        : m_sink(sink), m_ticks(ticks), m_progress(progress), m_stage(stage), m_first(first), m_rowShift(rowShift)
+    {
+    }
+    void Begin(int32_t k) const
+    {
+        if (m_progress.SetPosition)
+            m_progress.SetPosition(k + 2);
+    }
+    void Finish(int32_t k, TPerson& person) const
+    {
+        if (m_stage)
+            m_stage(person);
+        if (k >= m_first)
+            WritePersonRow(m_sink, RowOf(k), person, m_ticks);
+    }
+    int32_t First() const { return m_first; }
+    int32_t RowOf(int32_t k) const { return k + m_rowShift; }
+    const ColumnTicks& Ticks() const { return m_ticks; }
+
+private:
+    RowSink& m_sink;
+    const ColumnTicks& m_ticks;
+    const ProgressReceiver& m_progress;
+    const PersonStage& m_stage;
+    int32_t m_first;
+    int32_t m_rowShift;
+};
+
+// Lends the generator the streams of later blocks and gives it its own stream back however the run ends.
+class OwnStream
+{
+public:
+    explicit OwnStream(Generator& generator) : m_generator(generator) {}
+    OwnStream(const OwnStream&) = delete;
+    OwnStream& operator=(const OwnStream&) = delete;
+    ~OwnStream()
+    {
+        if (m_own)
+            m_generator.ExchangeRandomSource(std::move(m_own));
+    }
+    void Use(std::unique_ptr<RandomSource> block)
+    {
+        auto previous = m_generator.ExchangeRandomSource(std::move(block));
+        if (!m_own)
+            m_own = std::move(previous);
+    }
+
+private:
+    Generator& m_generator;
+    std::unique_ptr<RandomSource> m_own;
+};
+
+// Persons firstMade … last on the calling thread, each just before its row. With an origin, each block after the
+// first draws from its own stream; without one, every person comes from the generator's one stream.
+void MakeInTurn(Generator& generator, const PersonWriter& writer, const RandomSource* origin, int32_t firstMade,
+                int32_t last)
+{
+    OwnStream own(generator);
+    // The loop stops on its last person instead of stepping past it: the largest run's last bar position is the
+    // largest 32-bit value, and one step more would overflow.
+    for (int32_t k = firstMade;; ++k) {
+        if (origin && k > 1 && (k - 1) % BlockPersons == 0)
+            own.Use(origin->Split(BlockOf(k)));
+        // The position moves before the person is made, so the bar is full when the last one is begun.
+        writer.Begin(k);
+        generator.GeneratePerson(k);
+        writer.Finish(k, generator.Person);
+        if (k == last)
+            break;
+    }
+}
+
+// What a thread hands over for consecutive persons: the persons packed, or, when the sink's rows are made on the
+// threads that make the persons, the rows as the sink's bytes and only the last person packed.
+struct Batch
+{
+    void Clear()
+    {
+        Persons.Clear();
+        Rows.clear();
+        Count = 0;
+        LastRow = 0;
+    }
+
+    PersonBatch Persons;
+    std::string Rows;
+    int32_t Count = 0;   // persons made
+    int32_t LastRow = 0; // the last row in Rows
+};
+
+// The blocks of a run made on threads of their own, each block whole by one thread from its own stream, and handed
+// to the writing thread in person order, a batch at a time. A thread starts a block only while fewer than jobs
+// blocks are ahead of the one being written, so that a long run keeps a bounded number of persons in memory: rows
+// made on the threads wait by whole blocks, as the threads are the slower side, packed persons a few batches per
+// block.
+class BlockMakers
+{
+public:
+    // With prepared, each thread makes the rows of its persons into the sink's bytes as well.
+    BlockMakers(const Generator& generator, const RandomSource& origin, const PersonWriter& writer,
+                const PreparedRows* prepared, int32_t jobs, int32_t firstMade, int32_t last)
+        : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_firstMade(firstMade),
+          m_last(last), m_blocks(static_cast<std::size_t>(jobs)), m_nextBlock(BlockOf(firstMade)),
+          m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
+    {
+        try {
+            for (int32_t j = 0; j < jobs; ++j)
+                m_threads.emplace_back(&BlockMakers::Make, this);
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    BlockMakers(const BlockMakers&) = delete;
+    BlockMakers& operator=(const BlockMakers&) = delete;
+    ~BlockMakers() { Stop(); }
+
+    // The next batch in person order; null after the last person, or where a maker failed (Failure).
+    std::unique_ptr<Batch> Next()
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_writingBlock <= m_lastBlock) {
+            Block& block = SlotOf(m_writingBlock);
+            m_made.wait(lock, [&] { return !block.Ready.empty() || block.Finished; });
+            if (!block.Ready.empty()) {
+                auto batch = std::move(block.Ready.front());
+                block.Ready.pop_front();
+                if (!m_prepared)
+                    m_room.notify_all();
+                return batch;
+            }
+            if (block.Error) {
+                m_failure = block.Error;
+                return nullptr;
+            }
+            block = Block{};
+            ++m_writingBlock;
+            m_room.notify_all();
+        }
+        return nullptr;
+    }
+
+    // What a maker threw at the person after the last batch, if it did.
+    std::exception_ptr Failure() const { return m_failure; }
+
+    // A written batch, for a maker to fill again.
+    void GiveBack(std::unique_ptr<Batch> batch)
+    {
+        batch->Clear();
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(batch));
+    }
+
+private:
+    struct Block
+    {
+        std::deque<std::unique_ptr<Batch>> Ready;
+        bool Finished = false;
+        std::exception_ptr Error;
+    };
+
+    Block& SlotOf(int64_t block) { return m_blocks[static_cast<std::size_t>(block) % m_blocks.size()]; }
+
+    void Stop() noexcept
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_room.notify_all();
+        for (auto& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+    std::unique_ptr<Batch> TakeSpare()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.empty())
+            return std::make_unique<Batch>();
+        auto batch = std::move(m_spare.back());
+        m_spare.pop_back();
+        return batch;
+    }
+
+    // Hands a full batch over, once there is room for it; false when the run is being stopped. A block's packed
+    // persons wait for the writing thread to take those before them: it only waits for blocks before, whose makers
+    // wait only for it too.
+    bool Hand(Block& block, std::unique_ptr<Batch> batch)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [&] { return m_stopping || m_prepared || block.Ready.size() < MaxWaitingBatches; });
+            if (m_stopping)
+                return false;
+            block.Ready.push_back(std::move(batch));
+        }
+        m_made.notify_one();
+        return true;
+    }
+
+    // One thread's work: block after block until none is left or the run stops.
+    void Make()
+    {
+        std::optional<Generator> maker;
+        // One preparer for all the thread's blocks, so that its buffer is not made anew for each.
+        std::unique_ptr<RowPreparer> rows;
+        for (;;) {
+            int64_t number = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_room.wait(lock, [&] {
+                    return m_stopping || m_nextBlock > m_lastBlock ||
+                           m_nextBlock < m_writingBlock + static_cast<int64_t>(m_blocks.size());
+                });
+                if (m_stopping || m_nextBlock > m_lastBlock)
+                    return;
+                number = m_nextBlock++;
+            }
+            // The slot's earlier block has been written and left, so no other thread touches it now.
+            Block& block = SlotOf(number);
+            bool handed = true;
+            try {
+                auto stream = m_origin.Split(number);
+                if (maker)
+                    maker->ExchangeRandomSource(std::move(stream));
+                else
+                    maker.emplace(m_generator, std::move(stream));
+                const auto from = static_cast<int32_t>(std::max<int64_t>(m_firstMade, BlockStart(number)));
+                const auto to = static_cast<int32_t>(std::min<int64_t>(m_last, BlockStart(number + 1) - 1));
+                const int32_t first = m_writer.First();
+                auto batch = TakeSpare();
+                if (m_prepared && !rows)
+                    rows = m_prepared->MakePreparer(m_writer.RowOf(std::max(from, first)));
+                else if (rows)
+                    rows->TakeRows(batch->Rows, m_writer.RowOf(std::max(from, first))); // nothing yet: a new start
+                for (int32_t k = from;; ++k) {
+                    maker->GeneratePerson(k);
+                    if (!rows) {
+                        batch->Persons.Add(maker->Person);
+                    } else if (k >= first) {
+                        WritePersonRow(*rows, m_writer.RowOf(k), maker->Person, m_writer.Ticks());
+                        batch->LastRow = m_writer.RowOf(k);
+                    }
+                    ++batch->Count;
+                    const bool full = batch->Count == static_cast<int32_t>(BatchPersons);
+                    if (k == to || full) {
+                        if (rows) {
+                            // Persons before the part have no rows: the next row is that of the part's first.
+                            rows->TakeRows(batch->Rows, m_writer.RowOf(std::max(k + 1, first)));
+                            batch->Persons.Add(maker->Person);
+                        }
+                        handed = Hand(block, std::move(batch));
+                        if (k == to || !handed)
+                            break;
+                        batch = TakeSpare();
+                    }
+                }
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                block.Error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                block.Finished = true;
+            }
+            m_made.notify_one();
+            if (!handed)
+                return;
+        }
+    }
+
+    const Generator& m_generator;
+    const RandomSource& m_origin;
+    const PersonWriter& m_writer;
+    const PreparedRows* m_prepared;
+    const int32_t m_firstMade;
+    const int32_t m_last;
+
+    std::mutex m_mutex;
+    std::condition_variable m_made; // a batch is ready or a block finished
+    std::condition_variable m_room; // the writer took a batch or moved on to another block, or the run stops
+    std::vector<Block> m_blocks;    // block b waits in slot b mod jobs
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    int64_t m_nextBlock;
+    int64_t m_writingBlock;
+    const int64_t m_lastBlock;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::vector<std::thread> m_threads;
+};
+
+// Persons firstMade … last made on jobs threads and written by the calling thread in order; with prepared, the
+// threads make the rows too and the calling thread hands their bytes on. The generator's own stream stays where the
+// pools left it: the first block draws from a copy of it.
+void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRows* prepared, const RandomSource& origin,
+                   int32_t jobs, int32_t firstMade, int32_t last)
+{
+    BlockMakers makers(generator, origin, writer, prepared, jobs, firstMade, last);
+    int32_t k = firstMade;
+    while (auto batch = makers.Next()) {
+        if (!prepared) {
+            for (std::size_t i = 0; i < batch->Persons.Size(); ++i, ++k) {
+                writer.Begin(k);
+                batch->Persons.Unpack(i, generator.Person);
+                writer.Finish(k, generator.Person);
+            }
+        } else {
+            for (int32_t i = 0; i < batch->Count; ++i, ++k)
+                writer.Begin(k);
+            if (!batch->Rows.empty())
+                prepared->PutPrepared(batch->Rows, batch->LastRow);
+            batch->Persons.Unpack(0, generator.Person);
+        }
+        makers.GiveBack(std::move(batch));
+    }
+    // A failed person ends the run as it would on one thread: after its bar position, before its row.
+    if (const auto failure = makers.Failure()) {
+        writer.Begin(k);
+        std::rethrow_exception(failure);
+    }
+    // Work's last split is that of the last person's birth date, as if this thread had made it.
+    Work.YearOf(generator.Person.BirthDate);
+}
+} // namespace
+
+PersonRange ShardPersons(int64_t persons, RunShard shard)
+{
+    if (shard.Count < 1 || shard.Index < 1 || shard.Index > shard.Count)
+        throw std::invalid_argument("part " + std::to_string(shard.Index) + " of " + std::to_string(shard.Count) +
+                                    " does not exist");
+    persons = std::max<int64_t>(persons, 0);
+    return {(shard.Index - 1) * persons / shard.Count + 1, shard.Index * persons / shard.Count};
+}
 
 void DrawPools(Generator& generator)
 {
@@ -33,37 +405,54 @@ void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks,
                                     " lie outside 1 to " + std::to_string(MaxPersonCount + 1));
     if (first > last)
         return;
-    // Person k goes to position k + 2 and row k + 1. The loop stops on its last person instead of stepping past
-    // it: the largest run's last position is the largest 32-bit value, and one step more would overflow.
-    for (int32_t k = first;; ++k) {
-        // The position moves before the person is made, so the bar is full when the last one is begun.
-        if (progress.SetPosition)
-            progress.SetPosition(k + 2);
-        generator.GeneratePerson(k);
-        if (registry)
-            registry->Apply(generator.Person);
-        WritePersonRow(sink, k + 1, generator.Person, ticks);
-        if (k == last)
-            break;
-    }
+    const PersonStage stage =
+        registry ? PersonStage([registry](TPerson& person) { registry->Apply(person); }) : PersonStage{};
+    MakeInTurn(generator, PersonWriter(sink, ticks, progress, stage, first, 1), nullptr, first, last);
 }
 
-void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress)
+void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress,
+                   const RunOptions& options)
 {
     // Row numbers and bar positions are 32-bit: the last row is PersonCount + 2, the last position PersonCount + 3.
     if (generator.Settings.PersonCount > MaxPersonCount)
         throw std::invalid_argument("too many persons: " + std::to_string(generator.Settings.PersonCount));
-    // The registry refuses a run its birth numbers cannot hold before anything is written.
+    if (options.Jobs < 1)
+        throw std::invalid_argument("a run needs at least one thread, not " + std::to_string(options.Jobs));
+    const PersonRange part = ShardPersons(int64_t{generator.Settings.PersonCount} + 1, options.Shard);
+    // The registry refuses a run its birth numbers cannot hold before anything is written. It is the first stage
+    // every person passes, in person order, whichever thread made it.
     std::optional<ValidRegistry> registry;
-    if (generator.ValidPersons)
+    RunOptions run = options;
+    if (generator.ValidPersons) {
         registry.emplace(generator.Settings, TodayDate());
+        run.Stage = [&registry, outer = options.Stage](TPerson& person) {
+            registry->Apply(person);
+            if (outer)
+                outer(person);
+        };
+    }
     sink.OpenSheet();
     WriteHeaderRow(sink, ticks);
     DrawPools(generator);
 
-    if (progress.SetRange)
-        progress.SetRange(3, generator.Settings.PersonCount + 3, 3);
-    WritePersons(generator, sink, ticks, progress, 1, generator.Settings.PersonCount + 1,
-                 registry ? &*registry : nullptr);
+    if (part.First <= part.Last) {
+        const auto first = static_cast<int32_t>(part.First);
+        const auto last = static_cast<int32_t>(part.Last);
+        // Taken before the first person, so that every block's stream is fixed by the seed and the pools alone.
+        const std::unique_ptr<RandomSource> origin = generator.SplitRandom(0);
+        // A part begins at the start of its first block, which has a stream of its own; a stage must see every
+        // person of the run before the part; one stream for all has to be drawn from the start.
+        const auto firstMade = run.Stage || !origin ? 1 : static_cast<int32_t>(BlockStart(BlockOf(first)));
+        if (progress.SetRange)
+            progress.SetRange(firstMade + 2, last + 2, firstMade + 2);
+        // A part's rows follow its header, whatever the number of its first person.
+        const PersonWriter writer(sink, ticks, progress, run.Stage, first, 2 - first);
+        // Rows that stand alone are made on the threads too, unless a stage must see each person first.
+        PreparedRows* prepared = run.Stage ? nullptr : dynamic_cast<PreparedRows*>(&sink);
+        if (run.Jobs > 1 && origin)
+            MakeOnThreads(generator, writer, prepared, *origin, run.Jobs, firstMade, last);
+        else
+            MakeInTurn(generator, writer, origin.get(), firstMade, last);
+    }
     sink.ShowSheet();
 }

@@ -4,6 +4,7 @@
 
 #include "output/CellText.h"
 #include "output/OutputFile.h"
+#include "output/PreparedRows.h"
 #include "output/RowSink.h"
 
 #include <filesystem>
@@ -14,8 +15,9 @@
 #include <vector>
 
 // Cells are turned into text as they come, so rows must come in increasing order and, within a row, columns too.
-// A format may come just before its cell's value or just after it, as the row writer sends them.
-class CsvRowSink final : public RowSink
+// A format may come just before its cell's value or just after it, as the row writer sends them. Records stand
+// alone, so other threads can make them (PreparedRows).
+class CsvRowSink final : public RowSink, public PreparedRows
 {
 public:
     // Writes to out, standard output for the command line; name stands for it in messages.
@@ -32,7 +34,17 @@ public:
     void SetCellFormat(int32_t row, int32_t column, std::string_view format) override;
     void ShowSheet() override;
 
+    std::unique_ptr<RowPreparer> MakePreparer(int32_t firstRow) const override;
+    void PutPrepared(std::string_view bytes, int32_t lastRow) override;
+
 private:
+    friend class CsvRowPreparer;
+    // Records in memory only, from firstRow on, for a preparer; named as name in messages.
+    CsvRowSink(const std::filesystem::path& name, int32_t firstRow);
+    void TakeRows(std::string& out, int32_t nextRow);
+
+    // A cell that starts a row, comes again, comes out of order or has its format already.
+    void PutOtherCell(int32_t row, int32_t column, const CellValue& value);
     void Reach(int32_t row, int32_t column);
     void EndRecord();
     int FormatIndex(std::string_view format);
@@ -48,16 +60,29 @@ private:
     void Grow(std::size_t size);
     void Append(std::string_view bytes);
     void AppendFormatted(int64_t number, int format);
+    void AppendFormattedDigits(std::string_view digits, int format);
     void AppendText(std::string_view text);
     void Drain();
+    // Bytes to the output as they are.
+    void WriteOut(std::string_view bytes);
 
     std::ostream* m_stream = nullptr;
     std::filesystem::path m_name;
     std::optional<OutputFile> m_file;
-    std::vector<std::pair<std::string, ZeroFormat>> m_formats;
+    // A number format as given, parsed, and drawn once for the numbers that fit its digit places.
+    struct Format
+    {
+        std::string Text;
+        ZeroFormat Parsed;
+        std::string Zero;                // the format's text for 0: every place a "0"
+        std::vector<std::size_t> Places; // where the digit places lie in Zero; empty when too many to draw so
+    };
+    std::vector<Format> m_formats;
     std::string m_out; // bytes 0 … m_used are the output not yet written
     std::size_t m_used = 0;
 
+    bool m_preparing = false;             // records for a preparer: kept in memory until taken
+    bool m_recordOpen = false;            // m_row's record has cells and is not yet ended
     int32_t m_row = 0;                    // the row being written; 0 before the first cell
     int32_t m_column = 0;                 // the last column written in it; 0 for none
     std::size_t m_fieldStart = 0;         // where that column's text begins in m_out

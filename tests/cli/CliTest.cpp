@@ -263,6 +263,45 @@ TEST(Cli, AValidRunLargerThanItsBirthNumbersIsRefusedAndWritesNothing)
     }
 }
 
+// Any number of threads, and the parts of a run joined without their repeated headers, give the bytes of the whole
+// run made on one thread. The runs span more than one block, and the parts' borders fall inside blocks.
+TEST(Cli, ThreadsAndPartsGiveTheWholeRunsBytes)
+{
+    Cli cli;
+    const std::string run = "--count 150000 --seed 9 --age 18-90 --postal-pool 3 -o - --jobs ";
+    const auto whole = cli.Run(run + "1");
+    ASSERT_EQ(whole.Status, 0) << whole.Err;
+    const auto threads = cli.Run(run + "4");
+    ASSERT_EQ(threads.Status, 0) << threads.Err;
+    EXPECT_TRUE(threads.Out == whole.Out) << "4 threads differ from 1";
+
+    std::string joined;
+    for (int part = 1; part <= 3; ++part) {
+        const auto shard = cli.Run(run + std::to_string(part) + " --shard " + std::to_string(part) + "/3");
+        ASSERT_EQ(shard.Status, 0) << shard.Err;
+        const auto headerEnd = shard.Out.find("\r\n") + 2;
+        EXPECT_EQ(shard.Out.substr(0, headerEnd), whole.Out.substr(0, whole.Out.find("\r\n") + 2));
+        joined += part == 1 ? shard.Out : shard.Out.substr(headerEnd);
+    }
+    EXPECT_EQ(joined.size(), whole.Out.size());
+    EXPECT_TRUE(joined == whole.Out) << "the joined parts differ from the whole run";
+
+    // Workbooks: every part of the package the same, uncompressed, but the time the workbook was made.
+    const std::string book = "--count 66000 --seed 9 --columns personal-number,birth-number,surname,postal-code,email";
+    ASSERT_EQ(cli.Run(book + " --jobs 1 -o one.xlsx").Status, 0);
+    ASSERT_EQ(cli.Run(book + " --jobs 4 -o four.xlsx").Status, 0);
+    const auto compare = cli.Work() / "compare.py";
+    WriteBytes(compare, "import sys, zipfile\n"
+                        "one, four = (zipfile.ZipFile(p) for p in sys.argv[1:])\n"
+                        "print(sorted(one.namelist()) == sorted(four.namelist()))\n"
+                        "for name in one.namelist():\n"
+                        "    if name != 'docProps/core.xml' and one.read(name) != four.read(name):\n"
+                        "        print(name)\n");
+    const auto parts = RunCommand(GD_PYTHON " '" + compare.string() + "' '" + (cli.Work() / "one.xlsx").string() +
+                                  "' '" + (cli.Work() / "four.xlsx").string() + "'");
+    EXPECT_EQ(parts.Out, "True\n");
+}
+
 TEST(Cli, BadOptionsAndFailuresNameTheCauseAndWriteNothing)
 {
     struct Case
@@ -295,6 +334,19 @@ TEST(Cli, BadOptionsAndFailuresNameTheCauseAndWriteNothing)
         {"-o persons.txt", 2,
          "cannot tell the format of \"persons.txt\" from its name; give --format xlsx or --format csv"},
         {"-o - --format xlsx", 2, "an xlsx workbook cannot go to standard output; give -o FILE or --format csv"},
+        {"--jobs 0", 2, "--jobs must be a whole number from 1 to 256, not \"0\""},
+        {"--jobs 257", 2, "--jobs must be a whole number from 1 to 256, not \"257\""},
+        {"--jobs all", 2, "--jobs must be a whole number from 1 to 256, not \"all\""},
+        {"--seed 1 --shard 4/3", 2,
+         "--shard must be K/N, part K of N equal parts, with N from 1 to 2147483647 and K from 1 to N, not \"4/3\""},
+        {"--seed 1 --shard 0/3", 2,
+         "--shard must be K/N, part K of N equal parts, with N from 1 to 2147483647 and K from 1 to N, not \"0/3\""},
+        {"--seed 1 --shard 2", 2,
+         "--shard must be K/N, part K of N equal parts, with N from 1 to 2147483647 and K from 1 to N, not \"2\""},
+        {"--seed 1 --shard 1/2/3", 2,
+         "--shard must be K/N, part K of N equal parts, with N from 1 to 2147483647 and K from 1 to N, not "
+         "\"1/2/3\""},
+        {"--shard 1/2", 2, "--shard needs --seed: only the parts of one seeded run fit together"},
         {"-o missing/persons.xlsx", 1, "missing/persons.xlsx: No such file or directory"},
         {"-o missing/persons.csv", 1, "missing/persons.csv: No such file or directory"},
     };
@@ -411,9 +463,14 @@ TEST(Cli, ProgressShowsOnATerminalOnly)
     struct Case
     {
         const char* arguments;
-        bool progress;
+        const char* progress; // what the finished bar shows; null for no bar
     };
-    const Case cases[] = {{"--count 3 -o persons.csv", true}, {"--count 3 -o persons.csv --quiet", false}};
+    const Case cases[] = {
+        {"--count 3 -o persons.csv", "3/3 persons"},
+        {"--count 3 -o persons.csv --quiet", nullptr},
+        // The last part begins in the second block, which is made from its start: 150,000 − 65,536 persons.
+        {"--count 150000 --seed 1 --shard 3/3 -o persons.csv", "84464/84464 persons"},
+    };
     Cli cli;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -422,7 +479,7 @@ TEST(Cli, ProgressShowsOnATerminalOnly)
                                        c.arguments + " --lists '" + cli.ListsFolder().string() + "'\" /dev/null");
         ASSERT_EQ(result.Status, 0) << result.Out;
         if (c.progress) {
-            EXPECT_THAT(result.Out, testing::HasSubstr("3/3 persons"));
+            EXPECT_THAT(result.Out, testing::HasSubstr(c.progress));
             EXPECT_THAT(result.Out, testing::EndsWith("\n"));
         } else {
             EXPECT_EQ(result.Out, "");

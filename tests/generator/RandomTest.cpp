@@ -11,7 +11,7 @@ namespace {
 // A power of two divides 2^32, so each draw with this bound takes exactly one engine step.
 constexpr int32_t StepBound = 1 << 30;
 
-std::vector<int32_t> Draws(PcgRandom& random, int32_t bound, int count)
+std::vector<int32_t> Draws(RandomSource& random, int32_t bound, int count)
 {
     std::vector<int32_t> values;
     for (int i = 0; i < count; ++i)
@@ -83,4 +83,57 @@ TEST(PcgRandom, BoundedDrawHasNoBias)
     }
     EXPECT_NEAR(double(low) / Count, 2.0 / 3.0, 0.01);
     EXPECT_NEAR(double(thirds) / Count, 1.0 / 3.0, 0.01);
+}
+
+// A run's first block goes on with the run's own stream, so its split is a copy; every later block has a stream of
+// its own. Splitting moves nothing, and the same seed splits the same way.
+TEST(PcgRandom, SplitCopiesTheStreamOrGivesEachBlockItsOwn)
+{
+    PcgRandom source(42);
+    source.Random(1000);
+    const auto first = source.Split(0);
+    const auto second = source.Split(1);
+    const auto third = source.Split(2);
+    const auto copied = Draws(*first, StepBound, 20);
+
+    PcgRandom unsplit(42);
+    unsplit.Random(1000);
+    const auto own = Draws(source, StepBound, 20);
+    EXPECT_EQ(own, Draws(unsplit, StepBound, 20)) << "splitting moved the source";
+    EXPECT_EQ(copied, own);
+
+    const auto secondDraws = Draws(*second, StepBound, 20);
+    const auto thirdDraws = Draws(*third, StepBound, 20);
+    EXPECT_NE(secondDraws, own);
+    EXPECT_NE(thirdDraws, own);
+    EXPECT_NE(secondDraws, thirdDraws);
+
+    PcgRandom again(42);
+    again.Random(1000);
+    EXPECT_EQ(Draws(*again.Split(1), StepBound, 20), secondDraws);
+    PcgRandom other(43);
+    other.Random(1000);
+    EXPECT_NE(Draws(*other.Split(1), StepBound, 20), secondDraws);
+
+    EXPECT_THROW(source.Split(-1), std::invalid_argument);
+}
+
+// The later blocks' streams are part of every seeded run of more than one block: pinned like the seed's own numbers.
+TEST(PcgRandom, SplitGivesPinnedNumbers)
+{
+    struct Case
+    {
+        int64_t block;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {1, {328, 385, 951, 353, 9, 118, 540, 713}},
+        {2, {174, 154, 7, 333, 454, 314, 262, 285}},
+        {32767, {688, 445, 637, 593, 722, 546, 143, 197}},
+    };
+    const PcgRandom random(42);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << c.block);
+        EXPECT_EQ(Draws(*random.Split(c.block), 1000, 8), c.expected);
+    }
 }

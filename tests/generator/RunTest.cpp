@@ -1,20 +1,49 @@
 #include "generator/Run.h"
+#include "output/CsvRowSink.h"
 #include "support/RecordingSink.h"
 #include "support/ScriptedRandom.h"
 #include "work/Work.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
+// FNV-1a, the same on every build, so that a whole run's bytes are pinned in one number.
+uint64_t Digest(std::string_view bytes)
+{
+    uint64_t hash = 14695981039346656037u;
+    for (char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211u;
+    }
+    return hash;
+}
+
+// A few settings that every draw of a person feels: pools of several entries, unit numbers, a wider age range.
+void SpreadSettings(TGenSettings& s)
+{
+    s.PostalPoolSize = 3;
+    s.StreetPoolSize = 2;
+    s.CentreCount = 7;
+    s.PlantCount = 3;
+    s.CompanyCount = 2;
+    s.AgeFrom = 20;
+    s.AgeTo = 90;
+    s.MaleShare = 3;
+}
+
 // A generator on tiny tables: three postal entries, two streets, one name of each kind.
 class RunTest : public testing::Test
 {
@@ -46,7 +75,7 @@ protected:
     void TearDown() override { Work.SetTodaySource({}); }
 
     // Runs with a progress receiver that writes down every value it is given.
-    void Run(RowSink& sink, const ColumnTicks& ticks)
+    void Run(RowSink& sink, const ColumnTicks& ticks, const RunOptions& options = {})
     {
         ProgressReceiver progress{
             [this](int32_t minimum, int32_t maximum, int32_t position) {
@@ -55,17 +84,51 @@ protected:
             },
             [this](int32_t position) { m_progress.push_back(std::to_string(position)); },
         };
-        RunGeneration(m_generator, sink, ticks, progress);
+        RunGeneration(m_generator, sink, ticks, progress, options);
+    }
+
+    // The CSV of a seeded run of the given persons with every column, the spread settings and the options given.
+    std::string CsvRun(int32_t persons, const RunOptions& options)
+    {
+        m_generator.Seed(14);
+        m_generator.Settings = DefaultSettings();
+        SpreadSettings(m_generator.Settings);
+        m_generator.Settings.PersonCount = persons - 1;
+        std::ostringstream out;
+        CsvRowSink sink(out);
+        RunGeneration(m_generator, sink, ColumnTicks().set(), {}, options);
+        return out.str();
+    }
+
+    // The parts of a run joined as a user joins them: the first whole, the others without their header.
+    std::string JoinedParts(int32_t persons, int32_t parts, RunOptions options)
+    {
+        std::string joined;
+        for (int32_t index = 1; index <= parts; ++index) {
+            options.Shard = {index, parts};
+            const std::string part = CsvRun(persons, options);
+            joined += index == 1 ? part : part.substr(part.find("\r\n") + 2);
+        }
+        return joined;
     }
 
     Generator m_generator;
     std::vector<std::string> m_progress;
 };
 
+RunOptions Threads(int32_t jobs, RunShard shard = {})
+{
+    RunOptions options;
+    options.Jobs = jobs;
+    options.Shard = shard;
+    return options;
+}
+
 ColumnTicks OnlyPersonalNumber()
 {
     return ColumnTicks().set(0);
 }
+
 }  // namespace
 
 TEST_F(RunTest, OnePersonCountMakesTwoPersonsAndMovesTheBarThroughThreeAndFour)
@@ -173,51 +236,94 @@ TEST_F(RunTest, EmptyStreetTableDrawsNoStreetPoolAndLeavesStreetsEmpty)
     EXPECT_EQ(sink.Calls[3], (SinkCall{"PutCell", 3, 1, std::string()}));
 }
 
+// On one thread or several, a failure ends the run at the same point: the bar, the rows and the pools show it.
 TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
 {
     struct FailureCase
     {
         const char* name;
-        std::size_t failAt;
+        std::optional<std::size_t> failAt; // the sink call that fails
+        int32_t centreCount;               // -1 makes every person fail
+        bool failingStage;                 // the stage fails at person 2
+        const char* message;
         std::size_t callsKept;
         std::vector<std::string> progress;
         int32_t postalPoolSize;
     };
     const FailureCase cases[] = {
-        {"opening the sheet", 0, 0, {}, 100},
-        {"header", 1, 1, {}, 100},
-        {"second person's row", 3, 3, {"range 3-4 at 3", "3", "4"}, 3},
-        {"showing the sheet", 4, 4, {"range 3-4 at 3", "3", "4"}, 3},
+        {"opening the sheet", 0, 0, false, "sink failed", 0, {}, 100},
+        {"header", 1, 0, false, "sink failed", 1, {}, 100},
+        {"making the first person", std::nullopt, -1, false, "random bound is negative", 2, {"range 3-4 at 3", "3"}, 3},
+        {"second person's stage", std::nullopt, 0, true, "stage failed", 3, {"range 3-4 at 3", "3", "4"}, 3},
+        {"second person's row", 3, 0, false, "sink failed", 3, {"range 3-4 at 3", "3", "4"}, 3},
+        {"showing the sheet", 4, 0, false, "sink failed", 4, {"range 3-4 at 3", "3", "4"}, 3},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_progress.clear();
-        m_generator.Settings = DefaultSettings();
-        m_generator.Settings.PersonCount = 1;
-        m_generator.Settings.PostalPoolSize = 100;
-        RecordingSink sink;
-        sink.FailAt = c.failAt;
-        EXPECT_THROW(Run(sink, OnlyPersonalNumber()), std::runtime_error);
-        EXPECT_EQ(sink.Calls.size(), c.callsKept);
-        EXPECT_EQ(m_progress, c.progress);
-        EXPECT_EQ(m_generator.Settings.PostalPoolSize, c.postalPoolSize);
+    for (int32_t jobs : {1, 3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << jobs << " threads");
+            m_progress.clear();
+            m_generator.Settings = DefaultSettings();
+            m_generator.Settings.PersonCount = 1;
+            m_generator.Settings.PostalPoolSize = 100;
+            m_generator.Settings.CentreCount = c.centreCount;
+            RunOptions options = Threads(jobs);
+            if (c.failingStage)
+                options.Stage = [](TPerson& person) {
+                    if (person.PersonalNumber == 2)
+                        throw std::runtime_error("stage failed");
+                };
+            RecordingSink sink;
+            sink.FailAt = c.failAt;
+            try {
+                Run(sink, OnlyPersonalNumber(), options);
+                ADD_FAILURE() << "the run ended normally";
+            } catch (const std::exception& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            EXPECT_EQ(sink.Calls.size(), c.callsKept);
+            EXPECT_EQ(m_progress, c.progress);
+            EXPECT_EQ(m_generator.Settings.PostalPoolSize, c.postalPoolSize);
+        }
     }
 }
 
-// At each move of the bar, the person before it is the last one made and written: the bar moves first.
+// A row that fails while other threads are still making later blocks stops them: the run ends with the row's
+// failure, and the generator is ready for the next run.
+TEST_F(RunTest, AFailedRowStopsTheThreadsThatMakePersons)
+{
+    m_generator.Settings.PersonCount = 2 * BlockPersons + 1; // three blocks, all being made at once
+    const RunOptions options = Threads(4);
+    RecordingSink failing;
+    failing.FailAt = 1 + BlockPersons + 5;
+    EXPECT_THROW(RunGeneration(m_generator, failing, OnlyPersonalNumber(), {}, options), std::runtime_error);
+    EXPECT_EQ(failing.Calls.size(), *failing.FailAt);
+
+    m_generator.Settings.PersonCount = 9;
+    RecordingSink next;
+    RunGeneration(m_generator, next, OnlyPersonalNumber(), {}, options);
+    ASSERT_EQ(next.Calls.size(), 10u + 3);
+    EXPECT_EQ(next.Calls[next.Calls.size() - 2], (SinkCall{"PutCell", 11, 1, 10}));
+}
+
+// At each move of the bar, the person before it is the last one made and written: the bar moves first, also when
+// other threads make the persons.
 TEST_F(RunTest, TheBarMovesBeforeItsPersonIsMade)
 {
-    m_generator.Settings.PersonCount = 2;
-    RecordingSink sink;
-    std::vector<std::string> seen;
-    ProgressReceiver progress{{}, [&](int32_t position) {
-                                  seen.push_back(std::to_string(position) + ": person " +
-                                                 std::to_string(m_generator.Person.PersonalNumber) + ", last row " +
-                                                 std::to_string(sink.Calls.back().Row));
-                              }};
-    RunGeneration(m_generator, sink, OnlyPersonalNumber(), progress);
-    EXPECT_EQ(seen, (std::vector<std::string>{"3: person 0, last row 1", "4: person 1, last row 2",
-                                              "5: person 2, last row 3"}));
+    for (int32_t jobs : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << jobs << " threads");
+        m_generator.Settings.PersonCount = 2;
+        m_generator.Person = TPerson();
+        RecordingSink sink;
+        std::vector<std::string> seen;
+        ProgressReceiver progress{{}, [&](int32_t position) {
+                                      seen.push_back(std::to_string(position) + ": person " +
+                                                     std::to_string(m_generator.Person.PersonalNumber) +
+                                                     ", last row " + std::to_string(sink.Calls.back().Row));
+                                  }};
+        RunGeneration(m_generator, sink, OnlyPersonalNumber(), progress, Threads(jobs));
+        EXPECT_EQ(seen, (std::vector<std::string>{"3: person 0, last row 1", "4: person 1, last row 2",
+                                                  "5: person 2, last row 3"}));
+    }
 }
 
 // The largest run ends on the largest 32-bit bar position. Its last persons are driven directly, so the test
@@ -246,7 +352,7 @@ TEST_F(RunTest, TheLargestRunEndsOnTheLastPosition)
     EXPECT_EQ(m_generator.Person.PersonalNumber, Top - 2);
 }
 
-TEST_F(RunTest, CountsBeyondTheLargestRunAreRefusedBeforeAnythingIsWritten)
+TEST_F(RunTest, CountsAndOptionsBeyondWhatARunTakesAreRefusedBeforeAnythingIsWritten)
 {
     struct Case
     {
@@ -264,11 +370,155 @@ TEST_F(RunTest, CountsBeyondTheLargestRunAreRefusedBeforeAnythingIsWritten)
              WritePersons(m_generator, sink, OnlyPersonalNumber(), {}, MaxPersonCount, MaxPersonCount + 2);
          }},
         {"person 0", [this](RowSink& sink) { WritePersons(m_generator, sink, OnlyPersonalNumber(), {}, 0, 1); }},
+        {"no thread", [this](RowSink& sink) { RunGeneration(m_generator, sink, OnlyPersonalNumber(), {}, Threads(0)); }},
+        {"part 4 of 3",
+         [this](RowSink& sink) { RunGeneration(m_generator, sink, OnlyPersonalNumber(), {}, Threads(1, {4, 3})); }},
+        {"part 0 of 3",
+         [this](RowSink& sink) { RunGeneration(m_generator, sink, OnlyPersonalNumber(), {}, Threads(1, {0, 3})); }},
+        {"part 1 of 0",
+         [this](RowSink& sink) { RunGeneration(m_generator, sink, OnlyPersonalNumber(), {}, Threads(1, {1, 0})); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
         EXPECT_THROW(c.run(sink), std::invalid_argument);
         EXPECT_TRUE(sink.Calls.empty());
+    }
+}
+
+// Seeded CSV runs of up to 65,536 persons, pinned as the generator wrote them before a run's persons were made in
+// blocks: the first block continues the run's own stream, so not one byte of these may change, on one thread or
+// several.
+TEST_F(RunTest, SeededRunsOfOneBlockKeepTheirBytes)
+{
+    struct Case
+    {
+        int32_t persons;
+        void (*shape)(TGenSettings&);
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {65531, nullptr, 0xdd379a5eccfbb53b},
+        {65531, SpreadSettings, 0xb4779fbf90ef497d},
+        {65536, nullptr, 0x8db560952b40370a},
+        {65536, SpreadSettings, 0xb6026bfdf3ac1011},
+    };
+    for (const auto& c : cases) {
+        for (int32_t jobs : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << c.persons << " persons" << (c.shape ? ", spread settings" : "") << ", "
+                                            << jobs << " threads");
+            m_generator.Seed(14);
+            m_generator.Settings = DefaultSettings();
+            if (c.shape)
+                c.shape(m_generator.Settings);
+            m_generator.Settings.PersonCount = c.persons - 1;
+            std::ostringstream out;
+            CsvRowSink sink(out);
+            RunGeneration(m_generator, sink, ColumnTicks().set(), {}, Threads(jobs));
+            EXPECT_EQ(Digest(out.str()), c.digest) << std::hex << "0x" << Digest(out.str());
+        }
+    }
+}
+
+// The bytes of a seeded run do not depend on how many threads make it or into how many parts it is cut. The
+// persons span three blocks, and the parts' borders fall inside blocks; more parts than persons leave parts with a
+// header only.
+TEST_F(RunTest, ThreadsAndPartsGiveTheBytesOfTheWholeRun)
+{
+    struct Case
+    {
+        int32_t persons;
+        int32_t jobs;
+        int32_t parts;
+    };
+    const Case cases[] = {
+        {150000, 2, 1}, {150000, 4, 1}, {150000, 1, 3}, {150000, 3, 3}, {5, 1, 7}, {5, 3, 2},
+    };
+    std::map<int32_t, std::string> whole;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.persons << " persons, " << c.jobs << " threads, " << c.parts << " parts");
+        if (!whole.count(c.persons))
+            whole[c.persons] = CsvRun(c.persons, {});
+        const std::string joined = JoinedParts(c.persons, c.parts, Threads(c.jobs));
+        EXPECT_EQ(joined.size(), whole[c.persons].size());
+        EXPECT_TRUE(joined == whole[c.persons]) << "the bytes differ";
+    }
+}
+
+// A stand-in for a stage that makes addresses unique: the second "novak.jan@…" becomes "novak.jan2@…". What it
+// writes depends on every person before, so a part comes out right only if the stage saw them all, in order.
+class UniqueMailStage
+{
+public:
+    void operator()(TPerson& person)
+    {
+        Seen.push_back(person.PersonalNumber);
+        const int32_t earlier = m_count[person.EmailAddress]++;
+        if (earlier > 0)
+            person.EmailAddress.insert(person.EmailAddress.find('@'), std::to_string(earlier + 1));
+    }
+    std::vector<int32_t> Seen;
+
+private:
+    std::map<std::string, int32_t> m_count;
+};
+
+TEST_F(RunTest, TheStageSeesEveryPersonInOrderBeforeItsRow)
+{
+    constexpr int32_t Persons = 150000;
+    UniqueMailStage reference;
+    RunOptions options;
+    options.Stage = std::ref(reference);
+    const std::string whole = CsvRun(Persons, options);
+    ASSERT_EQ(reference.Seen.size(), static_cast<std::size_t>(Persons));
+    for (int32_t k = 1; k <= Persons; ++k)
+        ASSERT_EQ(reference.Seen[static_cast<std::size_t>(k - 1)], k);
+    EXPECT_NE(whole.find(",novakova.eva2@example.com,"), std::string::npos) << "the stage's change was not written";
+
+    struct Case
+    {
+        int32_t jobs;
+        int32_t parts;
+    };
+    for (const auto& c : {Case{4, 1}, Case{1, 3}, Case{3, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.jobs << " threads, " << c.parts << " parts");
+        std::string joined;
+        for (int32_t index = 1; index <= c.parts; ++index) {
+            UniqueMailStage stage;
+            options = Threads(c.jobs, {index, c.parts});
+            options.Stage = std::ref(stage);
+            const std::string part = CsvRun(Persons, options);
+            joined += index == 1 ? part : part.substr(part.find("\r\n") + 2);
+            const PersonRange range = ShardPersons(Persons, {index, c.parts});
+            EXPECT_EQ(stage.Seen.size(), static_cast<std::size_t>(range.Last));
+        }
+        EXPECT_TRUE(joined == whole) << "the bytes differ";
+    }
+}
+
+// However many persons and parts, the parts follow each other from person 1 to the last without gap or overlap,
+// and none is more than one person larger than another.
+TEST(ShardPersons, PartsTileTheRunEvenly)
+{
+    struct Case
+    {
+        int64_t persons;
+        int32_t parts;
+    };
+    const Case cases[] = {{1, 1}, {10, 3}, {2, 3}, {0, 2}, {150000, 7}, {2147483646, 9}, {65536, 65536}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.persons << " persons, " << c.parts << " parts");
+        int64_t next = 1;
+        int64_t smallest = std::numeric_limits<int64_t>::max();
+        int64_t largest = 0;
+        for (int32_t index = 1; index <= c.parts; ++index) {
+            const PersonRange range = ShardPersons(c.persons, {index, c.parts});
+            ASSERT_EQ(range.First, next) << "part " << index;
+            smallest = std::min(smallest, range.Last - range.First + 1);
+            largest = std::max(largest, range.Last - range.First + 1);
+            next = range.Last + 1;
+        }
+        EXPECT_EQ(next, c.persons + 1);
+        EXPECT_LE(largest - smallest, 1);
     }
 }

@@ -53,6 +53,12 @@ const FieldCase FieldCases[] = {
     {"line feed far into a long text", "abcdefghijklmnop\n", "", false, "\"abcdefghijklmnop\n\""},
     {"letter far into a long text", "abcdefghijklmnop\xE9q", "", false, "abcdefghijklmnopéq"},
     {"quote is doubled", "say \"hi\"", "", false, "\"say \"\"hi\"\"\""},
+    {"comma in a short text", "a,b", "", false, "\"a,b\""},
+    {"quote last of seven", "abcdef\"", "", false, "\"abcdef\"\"\""},
+    {"line feed first of five after a word", "abcdefgh\nijkl", "", false, "\"abcdefgh\nijkl\""},
+    {"letter in the middle of six", "ab\xE9\x63\x64\x65", "", false, "abécde"},
+    {"one letter", "\x9A", "", false, "š"},
+    {"letter last of sixteen", "abcdefghijklmno\xE9", "", false, "abcdefghijklmnoé"},
     {"line feed is quoted", "a\nb", "", false, "\"a\nb\""},
     {"carriage return is quoted", "a\rb", "", false, "\"a\rb\""},
     {"date text unchanged", "05.03.1987", "", false, "05.03.1987"},
@@ -64,6 +70,10 @@ const FieldCase FieldCases[] = {
     {"postal code, format after", 11000, PostalCodeFormat, false, "110 00"},
     {"postal code, format first", 11000, PostalCodeFormat, true, "110 00"},
     {"postal code keeps leading zero", 1000, PostalCodeFormat, false, "010 00"},
+    {"number wider than its places", 1234567, PostalCodeFormat, false, "12345 67"},
+    {"negative number", -5, PostalCodeFormat, true, "-000 05"},
+    {"digits wider than their places", "1234567", PostalCodeFormat, true, "12345 67"},
+    {"zero in a literal between places", 12, "0\"0\"0", false, "102"},
     {"text that is no number ignores the format", "87530/1234", BirthNumberFormat, true, "87530/1234"},
 };
 } // namespace
@@ -115,6 +125,52 @@ TEST(CsvRowSink, NoCellsGiveAnEmptyOutput)
     sink.OpenSheet();
     sink.ShowSheet();
     EXPECT_EQ(out.str(), "");
+}
+
+// Rows made by preparers on other threads and handed over in order are the bytes the sink writes for the same
+// cells itself: the record before them ends, a preparer's first row needs no empty records before it, and the
+// rows after them go on as usual. The second preparer's rows are more than the sink buffers at once.
+TEST(CsvRowSink, PreparedRowsAreTheRowsItWouldWrite)
+{
+    constexpr int32_t LateRows = 8000;
+    constexpr int32_t LastRow = 5 + LateRows;
+    auto writeRow = [](RowSink& sink, int32_t row) {
+        sink.PutCell(row, 1, row);
+        sink.SetCellFormat(row, 2, BirthNumberFormat);
+        sink.PutCell(row, 2, "0551181001");
+        sink.PutCell(row, 3, Novakova.View());
+        sink.PutCell(row, 4, 1000 + row);
+        sink.SetCellFormat(row, 4, PostalCodeFormat);
+    };
+    std::ostringstream direct;
+    CsvRowSink written(direct);
+    written.OpenSheet();
+    for (int32_t row = 1; row <= LastRow; ++row)
+        writeRow(written, row);
+    written.ShowSheet();
+
+    std::ostringstream out;
+    CsvRowSink sink(out);
+    sink.OpenSheet();
+    writeRow(sink, 1);
+    const auto early = sink.MakePreparer(2);
+    const auto late = sink.MakePreparer(5);
+    std::string first;
+    std::string second;
+    for (int32_t row = 5; row < LastRow; ++row)
+        writeRow(*late, row);
+    late->TakeRows(second, LastRow);
+    for (int32_t row = 2; row <= 3; ++row)
+        writeRow(*early, row);
+    early->TakeRows(first, 4);
+    writeRow(*early, 4);
+    early->TakeRows(first, 5);
+    ASSERT_GT(second.size(), std::size_t{1} << 18);
+    sink.PutPrepared(first, 4);
+    sink.PutPrepared(second, LastRow - 1);
+    writeRow(sink, LastRow);
+    sink.ShowSheet();
+    EXPECT_TRUE(out.str() == direct.str()) << "the records differ";
 }
 
 TEST(ZeroFormat, FillsDigitPlacesAndLiterals)
@@ -212,6 +268,18 @@ TEST(CsvRowSink, RefusesCellsOutsideTheSheetOrOutOfOrder)
          },
          "Columns must be written in increasing order"},
         {"unknown format", [](CsvRowSink& s) { s.SetCellFormat(1, 1, "0.00"); }, "Number format not supported: 0.00"},
+        {"prepared rows before the row being written",
+         [](CsvRowSink& s) {
+             s.PutCell(3, 1, 1);
+             s.PutPrepared("2\r\n", 3);
+         },
+         "Rows must be written in increasing order"},
+        {"a cell of a row that came prepared",
+         [](CsvRowSink& s) {
+             s.PutPrepared("1\r\n2\r\n", 2);
+             s.PutCell(2, 1, 1);
+         },
+         "Rows must be written in increasing order"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Times generace-cli writing CSV as a user runs it, on one thread and on two: 1,000,000 and 10,000,000 persons with
+# all 22 columns into a file; wall time, processor time (user + system), peak memory and persons per second of
+# each. The machine may be shared, so each figure is the best of RUNS runs (default 3), and the load average before
+# the runs is printed with them. The file is removed after each run (10,000,000 persons are about 2 GB).
+# Usage: bench/run_csv_bench.sh [BUILD_DIR]   (default: build; needs generace-cli built there)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+cli=$build/src/cli/generace-cli
+runs=${RUNS:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The best of $runs runs of a command under /usr/bin/time -v: "<wall s> <processor s> <peak KB>".
+best() {
+    for _ in $(seq "$runs"); do
+        /usr/bin/time -v "$@" 2>"$work/time.txt" >/dev/null
+        rm -f persons.csv
+        awk -F': ' '
+            /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; wall = s }
+            /User time \(seconds\)/ { cpu += $2 }
+            /System time \(seconds\)/ { cpu += $2 }
+            /Maximum resident set size/ { peak = $2 }
+            END { print wall, cpu, peak }' "$work/time.txt"
+    done | sort -n | head -1
+}
+
+printf '%d cores, load average %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-12s %-6s %9s %11s %10s %14s\n' persons jobs "wall s" "processor s" "peak KB" "persons/s"
+for count in 1000000 10000000; do
+    for jobs in 1 2; do
+        read -r wall cpu peak < <(best "$cli" --quiet --seed 1 --count "$count" --jobs "$jobs" -o persons.csv)
+        printf '%-12s %-6s %9.2f %11.2f %10d %14s\n' "$count" "$jobs" "$wall" "$cpu" "$peak" \
+            "$(awk -v n="$count" -v s="$wall" 'BEGIN { printf "%.0f", n / s }')"
+    done
+done
