@@ -302,6 +302,39 @@ TEST(Cli, ThreadsAndPartsGiveTheWholeRunsBytes)
     EXPECT_EQ(parts.Out, "True\n");
 }
 
+// A valid run's uniqueness depends on every person before: threads and parts must still give the whole run's bytes,
+// across a block's border, with birth numbers and addresses unique over the whole run.
+TEST(Cli, ValidRunsAreTheSameOnThreadsAndInParts)
+{
+    Cli cli;
+    const std::string run = "--valid --count 70000 --seed 4 --age 30-31 --columns birth-number,email -o - --jobs ";
+    const auto whole = cli.Run(run + "1");
+    ASSERT_EQ(whole.Status, 0) << whole.Err;
+    const auto threads = cli.Run(run + "2");
+    ASSERT_EQ(threads.Status, 0) << threads.Err;
+    EXPECT_TRUE(threads.Out == whole.Out) << "2 threads differ from 1";
+
+    std::string joined;
+    for (int part = 1; part <= 2; ++part) {
+        const auto shard = cli.Run(run + "2 --shard " + std::to_string(part) + "/2");
+        ASSERT_EQ(shard.Status, 0) << shard.Err;
+        const auto headerEnd = shard.Out.find("\r\n") + 2;
+        joined += part == 1 ? shard.Out : shard.Out.substr(headerEnd);
+    }
+    EXPECT_TRUE(joined == whole.Out) << "the joined parts differ from the whole run";
+
+    const auto records = Lines(whole.Out, "\r\n");
+    ASSERT_EQ(records.size(), 70001u);
+    std::set<std::string> numbers;
+    std::set<std::string> mails;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const auto fields = Fields(records[r]);
+        ASSERT_EQ(fields.size(), 2u) << records[r];
+        EXPECT_TRUE(numbers.insert(fields[0]).second) << records[r];
+        EXPECT_TRUE(mails.insert(fields[1]).second) << records[r];
+    }
+}
+
 TEST(Cli, BadOptionsAndFailuresNameTheCauseAndWriteNothing)
 {
     struct Case
