@@ -221,8 +221,14 @@ private:
     std::unique_ptr<Batch> TakeSpare()
     {
         std::lock_guard lock(m_mutex);
-        if (m_spare.empty())
-            return std::make_unique<Batch>();
+        if (m_spare.empty()) {
+            auto batch = std::make_unique<Batch>();
+            // Room for rows of a few hundred bytes, so that a batch does not grow by doubling when it is used again
+            // for rows a little longer than its first ones; pages are taken only as they are written.
+            if (m_prepared)
+                batch->Rows.reserve(BatchPersons * 320);
+            return batch;
+        }
         auto batch = std::move(m_spare.back());
         m_spare.pop_back();
         return batch;

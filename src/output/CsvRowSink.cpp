@@ -64,11 +64,17 @@ constexpr bool HoldsByte(uint64_t word, unsigned char c)
     return ((v - EveryByte) & ~v & HighBits) != 0;
 }
 
-// Eight ASCII bytes that a field may hold without quotes.
+// Whether any of the eight bytes of word, none above 0x7F, is below c.
+constexpr bool HoldsByteBelow(uint64_t word, unsigned char c)
+{
+    return ((word - EveryByte * c) & ~word & HighBits) != 0;
+}
+
+// Eight ASCII bytes that a field may hold without quotes. Every control character below CR counts as one that may
+// need quotes, so that one test finds CR and LF; the byte-by-byte way then decides.
 constexpr bool IsPlainAscii(uint64_t word)
 {
-    return (word & HighBits) == 0 && !HoldsByte(word, ',') && !HoldsByte(word, '"') && !HoldsByte(word, '\r') &&
-           !HoldsByte(word, '\n');
+    return (word & HighBits) == 0 && !HoldsByteBelow(word, '\r' + 1) && !HoldsByte(word, ',') && !HoldsByte(word, '"');
 }
 
 // What a text of size bytes may need: three bytes of UTF-8 per byte, two quotes, and a whole word written for its
@@ -78,21 +84,22 @@ constexpr std::size_t TextRoom(std::size_t size)
     return 3 * size + 2 + 8;
 }
 
-// The 1 … 7 bytes at text as the low bytes of a word, the others zero, which no check above takes for a byte of
-// the text: a short text is read in two or three loads instead of byte by byte, and never beyond its end.
+// The 1 … 7 bytes at text as the low bytes of a word, the others blanks, which IsPlainAscii lets pass: a short
+// text is read in two or three loads instead of byte by byte, and never beyond its end.
 uint64_t LoadShort(const char* text, std::size_t size)
 {
     static_assert(std::endian::native == std::endian::little, "the word's low byte is the text's first");
+    const uint64_t blanks = (EveryByte * ' ') << (8 * size);
     if (size >= 4) {
         uint32_t low;
         uint32_t high;
         std::memcpy(&low, text, 4);
         std::memcpy(&high, text + size - 4, 4);
         // The two loads overlap for fewer than eight bytes; the overlap holds the same bytes in both.
-        return low | uint64_t{high} << (8 * (size - 4));
+        return low | uint64_t{high} << (8 * (size - 4)) | blanks;
     }
     const auto byte = [text](std::size_t i) { return uint64_t{static_cast<unsigned char>(text[i])}; };
-    return byte(0) | byte(size / 2) << (8 * (size / 2)) | byte(size - 1) << (8 * (size - 1));
+    return byte(0) | byte(size / 2) << (8 * (size / 2)) | byte(size - 1) << (8 * (size - 1)) | blanks;
 }
 // Nearly always the one comma before the next column; a loop would become a call of memset.
 char* PutSeparators(char* out, std::size_t count)

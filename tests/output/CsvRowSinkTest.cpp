@@ -61,6 +61,8 @@ const FieldCase FieldCases[] = {
     {"letter last of sixteen", "abcdefghijklmno\xE9", "", false, "abcdefghijklmnoé"},
     {"line feed is quoted", "a\nb", "", false, "\"a\nb\""},
     {"carriage return is quoted", "a\rb", "", false, "\"a\rb\""},
+    {"tab is no reason for quotes", "a\tb", "", false, "a\tb"},
+    {"tab far into a long text", "abcdefghijklmnop\tq", "", false, "abcdefghijklmnop\tq"},
     {"date text unchanged", "05.03.1987", "", false, "05.03.1987"},
     {"phone text unchanged", "601 234 567", "", false, "601 234 567"},
     {"digits without a format stay text", "007", "", false, "007"},
