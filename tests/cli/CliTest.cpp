@@ -725,14 +725,15 @@ TEST(Cli, FullDiskEndsTheRunWithTheSystemsReason)
         std::string message;
     };
     Cli cli;
-    // The package is written last, and its end last of all: one byte short of its size fails the last write.
+    // The package is written last, and its end last of all (the 22-byte end record at least): eight bytes short of
+    // its size fails the last write, whatever a byte or two the clock's digits in the packed properties add or take.
     const auto measured = cli.Run("--count 2000 --seed 3 -o measured.xlsx");
     ASSERT_EQ(measured.Status, 0) << measured.Err;
     const auto packageSize = std::filesystem::file_size(cli.Work() / "measured.xlsx");
     std::filesystem::remove(cli.Work() / "measured.xlsx");
     const Case cases[] = {
         {"xlsx while generating", "--count 20000 -o persons.xlsx", "262144", "persons.xlsx", "File too large"},
-        {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", std::to_string(packageSize - 1),
+        {"xlsx while packing", "--count 2000 --seed 3 -o persons.xlsx", std::to_string(packageSize - 8),
          "persons.xlsx", "File too large"},
         {"csv", "--count 20000 -o persons.csv", "65536", "persons.csv", "File too large"},
         {"xlsx into a full device", "--count 3 --format xlsx -o full", "", "full", "No space left on device"},

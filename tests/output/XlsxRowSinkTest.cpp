@@ -211,6 +211,10 @@ TEST(XlsxRowSink, UnusableFolderIsReportedWithTheDestination)
 }
 
 namespace {
+// The making time of the full-disk workbooks: the packed properties' size depends on the clock's digits, and the
+// limits below are measured to the byte.
+constexpr std::time_t FullDiskCreated = 1781481600;
+
 // Run in a child: a file size limit stands in for a full disk, as writes past it fail with EFBIG. Reports what the
 // sink said and what the folder then holds.
 [[noreturn]] void WriteUntilFull(const TempFolder& folder, const std::filesystem::path& target, int32_t rows,
@@ -221,7 +225,7 @@ namespace {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         MoveToPath handOff(target);
-        XlsxRowSink sink(handOff);
+        XlsxRowSink sink(handOff, FullDiskCreated);
         sink.OpenSheet();
         for (int32_t row = 1; row <= rows; ++row) {
             sink.PutCell(row, 1, row);
@@ -252,7 +256,7 @@ TEST(XlsxRowSinkDeathTest, FullDiskIsAnErrorInEveryPhaseAndLeavesTheTargetAsItWa
     TempFolder measured;
     {
         MoveToPath handOff(measured / "full.xlsx");
-        XlsxRowSink sink(handOff);
+        XlsxRowSink sink(handOff, FullDiskCreated);
         sink.OpenSheet();
         for (int32_t row = 1; row <= 2000; ++row) {
             sink.PutCell(row, 1, row);
