@@ -90,6 +90,7 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
     generator.Settings.PersonCount = runSize - 1;
     const CalendarDate today = TodayDate();
     std::optional<ValidRegistry> registry(std::in_place, generator.Settings, today);
+    generator.Registry = &*registry;
     int32_t k = 0;
     for (auto _ : state) {
         if (k == runSize) {

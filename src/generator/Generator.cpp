@@ -1,4 +1,5 @@
 #include "generator/Generator.h"
+#include "generator/ValidRegistry.h"
 
 #include "generator/BirthNumbers.h"
 #include "generator/BodyMeasures.h"
@@ -207,9 +208,18 @@ void BuildPlainMailAddress(std::string& out, std::string_view surname, std::stri
     BuildPlainAddress(out, "", surname, '.', firstName, {back, sizeof back});
 }
 
-void BuildPlainWebAddress(std::string& out, std::string_view surname, std::string_view firstName)
+// The web address of the same names from their plain e-mail address, without folding them again: its names hold
+// only a–z, so the one dot before the "@" is the separator, which becomes a dash.
+void BuildPlainWebAddress(std::string& out, std::string_view mail)
 {
-    BuildPlainAddress(out, "www.", surname, '-', firstName, ".cz");
+    const std::string_view names = mail.substr(0, mail.rfind('@'));
+    constexpr std::string_view Front = "www.";
+    constexpr std::string_view Back = ".cz";
+    out.resize(Front.size() + names.size() + Back.size());
+    char* w = PutText(out.data(), Front);
+    for (char c : names)
+        *w++ = c == '.' ? '-' : c;
+    PutText(w, Back);
 }
 
 // The decimal text of every number below 1000, padded to three characters, with its length.
@@ -470,8 +480,13 @@ void Generator::GenerateValidPerson(int32_t k)
     while (!nineDigits && !BirthNumberCheckDigit(prefix, serial))
         serial = Random(1000);
     WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
+    if (Registry)
+        Registry->ExpectBirthNumber(prefix, serial, nineDigits);
 
     DrawNames();
+    BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
+    if (Registry)
+        Registry->ExpectMailAddress(p.EmailAddress);
     DrawHome();
 
     p.Title.clear();
@@ -497,8 +512,7 @@ void Generator::GenerateValidPerson(int32_t k)
         WritePhoneNumber(*number, first, middle, Random(1000));
     }
 
-    BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
-    BuildPlainWebAddress(p.WebAddress, p.Surname, p.FirstName);
+    BuildPlainWebAddress(p.WebAddress, p.EmailAddress);
 }
 
 void Generator::DrawNames()
@@ -652,8 +666,10 @@ std::string Generator::MakePlainMailAddress(std::string_view surname, std::strin
 
 std::string Generator::MakePlainWebAddress(std::string_view surname, std::string_view firstName)
 {
+    std::string mail;
+    BuildPlainMailAddress(mail, surname, firstName);
     std::string address;
-    BuildPlainWebAddress(address, surname, firstName);
+    BuildPlainWebAddress(address, mail);
     return address;
 }
 

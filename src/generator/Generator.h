@@ -16,6 +16,8 @@
 // The domain of every generated e-mail address: reserved for examples, so no address reaches a real mailbox.
 inline constexpr std::string_view MailDomain = "example.com";
 
+class ValidRegistry;
+
 class Generator
 {
 public:
@@ -71,6 +73,11 @@ public:
     // the mobile one from the operators' prefixes, the fixed ones from the area codes of the postal code's region;
     // plain ASCII addresses. Uniqueness within a run is the run's ValidRegistry's work, not the person's.
     bool ValidPersons = false;
+    // The registry that will make this generator's valid persons unique, where they pass through it on this thread
+    // right after they are made; null otherwise. The generator only tells it each person's birth number and e-mail
+    // address as soon as they are drawn, so that it fetches what it will look up meanwhile; the persons are the
+    // same with it or without.
+    const ValidRegistry* Registry = nullptr;
     TPerson Person;
     // Indexed from 1; element 0 is unused and stays 0.
     std::vector<int32_t> PostalPool;

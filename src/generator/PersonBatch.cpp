@@ -3,6 +3,10 @@
 #include <stdexcept>
 
 namespace {
+// Where BirthNumber and EmailAddress stand among TextFields.
+constexpr std::size_t BirthNumberText = 0;
+constexpr std::size_t EmailAddressText = 10;
+
 // Every field of TPerson but Sex, which the record keeps as it is.
 constexpr int32_t TPerson::*NumberFields[] = {
     &TPerson::PersonalNumber, &TPerson::HouseNumber,   &TPerson::PostalCode, &TPerson::CentreNumber,
@@ -15,6 +19,9 @@ constexpr std::string TPerson::*TextFields[] = {
     &TPerson::PhoneNumber, &TPerson::FaxNumber,    &TPerson::EmailAddress, &TPerson::WebAddress,
 };
 } // namespace
+
+static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber &&
+              TextFields[EmailAddressText] == &TPerson::EmailAddress);
 
 void PersonBatch::Clear()
 {
@@ -49,4 +56,23 @@ void PersonBatch::Unpack(std::size_t i, TPerson& person) const
         begin = record.TextEnds[t];
     }
     person.Sex = record.Sex;
+}
+
+std::string_view PersonBatch::TextOf(std::size_t i, std::size_t text) const
+{
+    const Record& record = m_records[i];
+    const std::size_t begin = text > 0 ? record.TextEnds[text - 1]
+                              : i == 0 ? 0
+                                       : m_records[i - 1].TextEnds[TextCount - 1];
+    return std::string_view(m_text).substr(begin, record.TextEnds[text] - begin);
+}
+
+std::string_view PersonBatch::BirthNumberOf(std::size_t i) const
+{
+    return TextOf(i, BirthNumberText);
+}
+
+std::string_view PersonBatch::EmailAddressOf(std::size_t i) const
+{
+    return TextOf(i, EmailAddressText);
 }

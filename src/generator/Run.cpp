@@ -71,6 +71,23 @@ private:
     int32_t m_rowShift;
 };
 
+// Lets the generator tell the run's registry of each person's birth number and e-mail address as they are drawn,
+// for as long as the run's persons are made on the calling thread.
+class RegistryAhead
+{
+public:
+    RegistryAhead(Generator& generator, const ValidRegistry* registry) : m_generator(generator)
+    {
+        m_generator.Registry = registry;
+    }
+    RegistryAhead(const RegistryAhead&) = delete;
+    RegistryAhead& operator=(const RegistryAhead&) = delete;
+    ~RegistryAhead() { m_generator.Registry = nullptr; }
+
+private:
+    Generator& m_generator;
+};
+
 // Lends the generator the streams of later blocks and gives it its own stream back however the run ends.
 class OwnStream
 {
@@ -345,13 +362,20 @@ private:
 // threads make the rows too and the calling thread hands their bytes on. The generator's own stream stays where the
 // pools left it: the first block draws from a copy of it.
 void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRows* prepared, const RandomSource& origin,
-                   int32_t jobs, int32_t firstMade, int32_t last)
+                   int32_t jobs, int32_t firstMade, int32_t last, const ValidRegistry* registry)
 {
+    // How many persons ahead of the one it applies the registry is told of, so that its reads from memory overlap.
+    constexpr std::size_t Ahead = 8;
     BlockMakers makers(generator, origin, writer, prepared, jobs, firstMade, last);
     int32_t k = firstMade;
     while (auto batch = makers.Next()) {
         if (!prepared) {
-            for (std::size_t i = 0; i < batch->Persons.Size(); ++i, ++k) {
+            const PersonBatch& persons = batch->Persons;
+            for (std::size_t i = 0; registry && i < std::min(Ahead, persons.Size()); ++i)
+                registry->Expect(persons.BirthNumberOf(i), persons.EmailAddressOf(i));
+            for (std::size_t i = 0; i < persons.Size(); ++i, ++k) {
+                if (registry && i + Ahead < persons.Size())
+                    registry->Expect(persons.BirthNumberOf(i + Ahead), persons.EmailAddressOf(i + Ahead));
                 writer.Begin(k);
                 batch->Persons.Unpack(i, generator.Person);
                 writer.Finish(k, generator.Person);
@@ -413,6 +437,7 @@ void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks,
         return;
     const PersonStage stage =
         registry ? PersonStage([registry](TPerson& person) { registry->Apply(person); }) : PersonStage{};
+    const RegistryAhead ahead(generator, registry);
     MakeInTurn(generator, PersonWriter(sink, ticks, progress, stage, first, 1), nullptr, first, last);
 }
 
@@ -455,10 +480,13 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
         const PersonWriter writer(sink, ticks, progress, run.Stage, first, 2 - first);
         // Rows that stand alone are made on the threads too, unless a stage must see each person first.
         PreparedRows* prepared = run.Stage ? nullptr : dynamic_cast<PreparedRows*>(&sink);
-        if (run.Jobs > 1 && origin)
-            MakeOnThreads(generator, writer, prepared, *origin, run.Jobs, firstMade, last);
-        else
+        const ValidRegistry* ahead = registry ? &*registry : nullptr;
+        if (run.Jobs > 1 && origin) {
+            MakeOnThreads(generator, writer, prepared, *origin, run.Jobs, firstMade, last, ahead);
+        } else {
+            const RegistryAhead told(generator, ahead);
             MakeInTurn(generator, writer, origin.get(), firstMade, last);
+        }
     }
     sink.ShowSheet();
 }

@@ -38,15 +38,35 @@ int64_t PrefixIndex(int32_t prefix, bool nineDigits)
            woman;
 }
 
-// FNV-1a: the same on every platform, so that the numbers appended never depend on the build.
+uint64_t Mix(uint64_t value)
+{
+    // The finaliser of splitmix64.
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+// Eight bytes at a time, read as little-endian on every platform, so that the numbers appended never depend on the
+// build; the length goes in too, so that trailing zero bytes count.
 uint64_t TextKey(std::string_view text)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    std::size_t i = 0;
+    for (;; i += 8) {
+        const std::size_t count = std::min<std::size_t>(8, text.size() - i);
+        uint64_t word = 0;
+        for (std::size_t b = 0; b < count; ++b)
+            word |= uint64_t{static_cast<unsigned char>(text[i + b])} << (8 * b);
+        hash = Mix(hash ^ word);
+        if (i + 8 >= text.size())
+            return hash;
     }
-    return hash;
+}
+
+// What comes before the e-mail address's last "@", or the whole address without one.
+std::string_view MailName(std::string_view address)
+{
+    return address.substr(0, address.rfind('@'));
 }
 
 int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
@@ -98,12 +118,8 @@ void NameCounter::Prefetch(uint64_t hash) const
 
 std::size_t NameCounter::Home(uint64_t tag) const
 {
-    // The finaliser of splitmix64, so that the slot does not hang on the low bits of the hash alone.
-    uint64_t mixed = tag;
-    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
-    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
-    mixed ^= mixed >> 31;
-    return static_cast<std::size_t>(mixed) & (m_slotCount - 1);
+    // Mixed, so that the slot does not hang on the low bits of the hash alone.
+    return static_cast<std::size_t>(Mix(tag)) & (m_slotCount - 1);
 }
 
 std::size_t NameCounter::Find(uint64_t tag) const
@@ -163,13 +179,30 @@ void ValidRegistry::Apply(TPerson& person)
     if (index < 0)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
     const std::size_t at = person.EmailAddress.rfind('@');
-    const uint64_t nameHash = TextKey(std::string_view(person.EmailAddress).substr(0, at));
-    // In a large run both tables are far larger than the caches: their two reads from memory overlap.
-    __builtin_prefetch(
-        &m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
-    m_bearers.Prefetch(nameHash);
+    const uint64_t nameHash = TextKey(MailName(person.EmailAddress));
     MakeBirthNumberUnique(person, prefix, serial, nine);
     MakeAddressesUnique(person, at, nameHash);
+}
+
+void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const
+{
+    const int64_t index = PrefixIndex(prefix, nineDigits);
+    if (index >= 0 && serial >= 0 && serial < 1000)
+        __builtin_prefetch(
+            &m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
+}
+
+void ValidRegistry::ExpectMailAddress(std::string_view address) const
+{
+    m_bearers.Prefetch(TextKey(MailName(address)));
+}
+
+void ValidRegistry::Expect(std::string_view birthNumber, std::string_view address) const
+{
+    if ((birthNumber.size() == 9 || birthNumber.size() == 10) &&
+        std::all_of(birthNumber.begin(), birthNumber.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        ExpectBirthNumber(Digits(birthNumber, 0, 6), Digits(birthNumber, 6, 3), birthNumber.size() == 9);
+    ExpectMailAddress(address);
 }
 
 void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)

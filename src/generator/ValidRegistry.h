@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 // How many persons bear each name, by a 64-bit hash of the name: one 8-byte slot a name, so that millions of names
@@ -56,6 +57,14 @@ public:
     // A birth number that is not nine or ten digits of a real month and day throws std::invalid_argument. Throws
     // BirthNumberRoomError when no birth number is left at all, which the constructor's check rules out.
     void Apply(TPerson& person);
+
+    // Fetch, without changing anything, the memory Apply reads for a person of this birth number (prefix, serial
+    // and form) and this e-mail address. Told as soon as the generator draws them, the registry's reads from memory
+    // overlap the making of the rest of the person instead of waiting at Apply.
+    void ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const;
+    void ExpectMailAddress(std::string_view address) const;
+    // Both from a made person's texts; a birth number Apply would refuse is left out.
+    void Expect(std::string_view birthNumber, std::string_view address) const;
 
 private:
     void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);

@@ -313,6 +313,18 @@ TEST_F(ValidPersonsTest, EveryPersonOfAHundredThousandPassesTheChecks)
         EXPECT_GT(titles[title], 100) << title;
 }
 
+// The run tells its registry of each person as it is made; after the run the generator must not point at it.
+TEST_F(ValidPersonsTest, ARunLetsGoOfItsRegistry)
+{
+    m_generator.Settings.PersonCount = 9;
+    m_generator.Seed(5);
+    m_generator.ValidPersons = true;
+    EXPECT_EQ(RunRows().size(), 10u);
+    EXPECT_EQ(m_generator.Registry, nullptr);
+    m_generator.GeneratePerson(1);
+    EXPECT_EQ(m_generator.Person.PersonalNumber, 1);
+}
+
 TEST_F(ValidPersonsTest, HeightAndWeightFollowAgeAndSex)
 {
     m_generator.Settings.PersonCount = 19999;
