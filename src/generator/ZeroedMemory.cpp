@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -34,28 +33,6 @@ ZeroedMemory::ZeroedMemory(std::size_t bytes)
         madvise(m_data, bytes, MADV_HUGEPAGE);
 #endif
     }
-}
-
-ZeroedMemory::ZeroedMemory(ZeroedMemory&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_mapping(std::exchange(other.m_mapping, nullptr)),
-      m_mappingBytes(std::exchange(other.m_mappingBytes, 0))
-{
-}
-
-ZeroedMemory& ZeroedMemory::operator=(ZeroedMemory&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        m_data = std::exchange(other.m_data, nullptr);
-        m_mapping = std::exchange(other.m_mapping, nullptr);
-        m_mappingBytes = std::exchange(other.m_mappingBytes, 0);
-    }
-    return *this;
-}
-
-ZeroedMemory::~ZeroedMemory()
-{
-    Release();
 }
 
 void ZeroedMemory::Release() noexcept
