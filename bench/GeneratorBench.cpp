@@ -76,9 +76,9 @@ void GenerateValidPersonOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The valid profile as a run makes its persons on one thread: each also through the run's registry, which starts
-// empty with every run of the argument's size. Its tables outgrow the caches as a run grows, so the cost per person
-// does too.
+// The valid profile as a run makes its persons on one thread: each also through the run's registry, which is told of
+// each person's birth number and e-mail address as they are drawn and starts empty with every run of the argument's
+// size. Its tables outgrow the caches as a run grows, so the cost per person does too.
 void GenerateValidRunOnDefaultLists(benchmark::State& state)
 {
     Generator generator;
