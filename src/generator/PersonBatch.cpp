@@ -3,9 +3,15 @@
 #include <stdexcept>
 
 namespace {
-// Where BirthNumber and EmailAddress stand among TextFields.
+// Where some texts stand among TextFields.
 constexpr std::size_t BirthNumberText = 0;
+constexpr std::size_t BirthDateText = 3;
+constexpr std::size_t TitleText = 6;
 constexpr std::size_t EmailAddressText = 10;
+constexpr std::size_t WebAddressText = 11;
+// Where some numbers stand among NumberFields.
+constexpr std::size_t PersonalNumberField = 0;
+constexpr std::size_t AgeField = 6;
 
 // Every field of TPerson but Sex, which the record keeps as it is.
 constexpr int32_t TPerson::*NumberFields[] = {
@@ -20,8 +26,10 @@ constexpr std::string TPerson::*TextFields[] = {
 };
 } // namespace
 
-static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber &&
-              TextFields[EmailAddressText] == &TPerson::EmailAddress);
+static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber && TextFields[BirthDateText] == &TPerson::BirthDate &&
+              TextFields[TitleText] == &TPerson::Title && TextFields[EmailAddressText] == &TPerson::EmailAddress &&
+              TextFields[WebAddressText] == &TPerson::WebAddress);
+static_assert(NumberFields[PersonalNumberField] == &TPerson::PersonalNumber && NumberFields[AgeField] == &TPerson::Age);
 
 void PersonBatch::Clear()
 {
@@ -67,6 +75,18 @@ std::string_view PersonBatch::TextOf(std::size_t i, std::size_t text) const
     return std::string_view(m_text).substr(begin, record.TextEnds[text] - begin);
 }
 
+void PersonBatch::UnpackForRegistry(std::size_t i, TPerson& person) const
+{
+    const Record& record = m_records[i];
+    person.PersonalNumber = record.Numbers[PersonalNumberField];
+    person.Age = record.Numbers[AgeField];
+    person.Sex = record.Sex;
+    for (const std::size_t text : {BirthNumberText, BirthDateText, TitleText, EmailAddressText, WebAddressText}) {
+        const std::string_view value = TextOf(i, text);
+        (person.*TextFields[text]).assign(value.data(), value.size());
+    }
+}
+
 std::string_view PersonBatch::BirthNumberOf(std::size_t i) const
 {
     return TextOf(i, BirthNumberText);
@@ -75,4 +95,9 @@ std::string_view PersonBatch::BirthNumberOf(std::size_t i) const
 std::string_view PersonBatch::EmailAddressOf(std::size_t i) const
 {
     return TextOf(i, EmailAddressText);
+}
+
+std::string_view PersonBatch::WebAddressOf(std::size_t i) const
+{
+    return TextOf(i, WebAddressText);
 }

@@ -19,9 +19,13 @@ public:
     std::size_t Size() const { return m_records.size(); }
     // Person i (from 0) into person, reusing the buffers of its texts.
     void Unpack(std::size_t i, TPerson& person) const;
+    // Only the fields a run's registry reads and may change: personal number, birth number, birth date, sex, age,
+    // title, e-mail and web address. The others keep what they held.
+    void UnpackForRegistry(std::size_t i, TPerson& person) const;
     // Texts of person i without unpacking it.
     std::string_view BirthNumberOf(std::size_t i) const;
     std::string_view EmailAddressOf(std::size_t i) const;
+    std::string_view WebAddressOf(std::size_t i) const;
 
 private:
     std::string_view TextOf(std::size_t i, std::size_t text) const;

@@ -140,12 +140,16 @@ struct Batch
     {
         Persons.Clear();
         Rows.clear();
+        RowEnds.clear();
         Count = 0;
         LastRow = 0;
     }
 
     PersonBatch Persons;
     std::string Rows;
+    // With rows checked on the writing thread: where each packed person's row ends in Rows, the row of a person
+    // without one being empty.
+    std::vector<std::size_t> RowEnds;
     int32_t Count = 0;   // persons made
     int32_t LastRow = 0; // the last row in Rows
 };
@@ -158,10 +162,12 @@ struct Batch
 class BlockMakers
 {
 public:
-    // With prepared, each thread makes the rows of its persons into the sink's bytes as well.
+    // With prepared, each thread makes the rows of its persons into the sink's bytes as well; with packEach too, it
+    // also packs every person and marks where each row ends, for the writing thread to check.
     BlockMakers(const Generator& generator, const RandomSource& origin, const PersonWriter& writer,
-                const PreparedRows* prepared, int32_t jobs, int32_t firstMade, int32_t last)
-        : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_firstMade(firstMade),
+                const PreparedRows* prepared, bool packEach, int32_t jobs, int32_t firstMade, int32_t last)
+        : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_packEach(packEach),
+          m_firstMade(firstMade),
           m_last(last), m_blocks(static_cast<std::size_t>(jobs)), m_nextBlock(BlockOf(firstMade)),
           m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
@@ -187,7 +193,7 @@ public:
             if (!block.Ready.empty()) {
                 auto batch = std::move(block.Ready.front());
                 block.Ready.pop_front();
-                if (!m_prepared)
+                if (Bounded())
                     m_room.notify_all();
                 return batch;
             }
@@ -222,6 +228,9 @@ private:
     };
 
     Block& SlotOf(int64_t block) { return m_blocks[static_cast<std::size_t>(block) % m_blocks.size()]; }
+    // Whether a block's batches wait a few at a time: where the writing thread writes the rows itself, it is the
+    // slower side. Where the threads make the rows, they are, and whole blocks may wait.
+    bool Bounded() const { return !m_prepared; }
 
     void Stop() noexcept
     {
@@ -258,7 +267,7 @@ private:
     {
         {
             std::unique_lock lock(m_mutex);
-            m_room.wait(lock, [&] { return m_stopping || m_prepared || block.Ready.size() < MaxWaitingBatches; });
+            m_room.wait(lock, [&] { return m_stopping || !Bounded() || block.Ready.size() < MaxWaitingBatches; });
             if (m_stopping)
                 return false;
             block.Ready.push_back(std::move(batch));
@@ -309,6 +318,12 @@ private:
                     } else if (k >= first) {
                         WritePersonRow(*rows, m_writer.RowOf(k), maker->Person, m_writer.Ticks());
                         batch->LastRow = m_writer.RowOf(k);
+                        if (m_packEach)
+                            rows->TakeRows(batch->Rows, m_writer.RowOf(k + 1));
+                    }
+                    if (rows && m_packEach) {
+                        batch->Persons.Add(maker->Person);
+                        batch->RowEnds.push_back(batch->Rows.size());
                     }
                     ++batch->Count;
                     const bool full = batch->Count == static_cast<int32_t>(BatchPersons);
@@ -316,7 +331,8 @@ private:
                         if (rows) {
                             // Persons before the part have no rows: the next row is that of the part's first.
                             rows->TakeRows(batch->Rows, m_writer.RowOf(std::max(k + 1, first)));
-                            batch->Persons.Add(maker->Person);
+                            if (!m_packEach)
+                                batch->Persons.Add(maker->Person);
                         }
                         handed = Hand(block, std::move(batch));
                         if (k == to || !handed)
@@ -342,6 +358,7 @@ private:
     const RandomSource& m_origin;
     const PersonWriter& m_writer;
     const PreparedRows* m_prepared;
+    const bool m_packEach;
     const int32_t m_firstMade;
     const int32_t m_last;
 
@@ -358,24 +375,190 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Persons firstMade … last made on jobs threads and written by the calling thread in order; with prepared, the
-// threads make the rows too and the calling thread hands their bytes on. The generator's own stream stays where the
-// pools left it: the first block draws from a copy of it.
-void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRows* prepared, const RandomSource& origin,
-                   int32_t jobs, int32_t firstMade, int32_t last, const ValidRegistry* registry)
+// How many persons ahead of the one it applies the registry is told of, so that its reads from memory overlap.
+constexpr std::size_t Ahead = 8;
+
+void ExpectFirst(const ValidRegistry& registry, const PersonBatch& persons)
 {
-    // How many persons ahead of the one it applies the registry is told of, so that its reads from memory overlap.
-    constexpr std::size_t Ahead = 8;
-    BlockMakers makers(generator, origin, writer, prepared, jobs, firstMade, last);
+    for (std::size_t i = 0; i < std::min(Ahead, persons.Size()); ++i)
+        registry.Expect(persons.BirthNumberOf(i), persons.EmailAddressOf(i));
+}
+
+void ExpectAhead(const ValidRegistry& registry, const PersonBatch& persons, std::size_t i)
+{
+    if (i + Ahead < persons.Size())
+        registry.Expect(persons.BirthNumberOf(i + Ahead), persons.EmailAddressOf(i + Ahead));
+}
+
+// The catalogue index of the column of key.
+std::size_t ColumnOfKey(std::string_view key)
+{
+    for (std::size_t column = 0; column < OutputColumns.size(); ++column)
+        if (OutputColumns[column].Key == key)
+            return column;
+    throw std::logic_error("no column " + std::string(key));
+}
+
+// Rows that the threads made before the run's registry saw their persons, put right on the writing thread in person
+// order. A row whose person the registry left alone goes as it is; one whose e-mail and web address only got their
+// number gets it in both cells; any other is made anew here.
+class CheckedRows
+{
+public:
+    CheckedRows(Generator& generator, PreparedRows& prepared, const PersonWriter& writer, ValidRegistry& registry)
+        : m_generator(generator), m_prepared(prepared), m_writer(writer), m_registry(registry),
+          m_mailTicked(writer.Ticks()[ColumnOfKey("email")]), m_webTicked(writer.Ticks()[ColumnOfKey("web")])
+    {
+    }
+
+    // Every person of batch, the first being person k, through the registry, and the rows of those in the part to
+    // the sink. Leaves k after the batch's last person, and Person holding that person; a person the registry
+    // refuses ends the batch after the rows before it.
+    void Put(const Batch& batch, int32_t& k)
+    {
+        const PersonBatch& persons = batch.Persons;
+        m_out.clear();
+        int32_t lastRow = 0;
+        try {
+            ExpectFirst(m_registry, persons);
+            std::size_t begin = 0;
+            for (std::size_t i = 0; i < persons.Size(); ++i, ++k) {
+                ExpectAhead(m_registry, persons, i);
+                m_writer.Begin(k);
+                const bool whole = i + 1 == persons.Size();
+                TPerson& person = whole ? m_generator.Person : m_checked;
+                if (whole)
+                    persons.Unpack(i, person);
+                else
+                    persons.UnpackForRegistry(i, person);
+                m_registry.Apply(person);
+                const std::size_t end = batch.RowEnds[i];
+                if (k >= m_writer.First()) {
+                    PutRow(persons, i, std::string_view(batch.Rows).substr(begin, end - begin), person, whole, k);
+                    lastRow = m_writer.RowOf(k);
+                }
+                begin = end;
+            }
+        } catch (...) {
+            if (!m_out.empty())
+                m_prepared.PutPrepared(m_out, lastRow);
+            throw;
+        }
+        if (!m_out.empty())
+            m_prepared.PutPrepared(m_out, lastRow);
+    }
+
+private:
+    void PutRow(const PersonBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
+                int32_t k)
+    {
+        if (person.BirthNumber == persons.BirthNumberOf(i)) {
+            if (person.EmailAddress.size() == persons.EmailAddressOf(i).size() &&
+                person.WebAddress.size() == persons.WebAddressOf(i).size()) {
+                m_out.append(row);
+                return;
+            }
+            if (Numbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), person))
+                return;
+        }
+        const TPerson* full = &person;
+        if (!whole) {
+            persons.Unpack(i, m_remade);
+            m_remade.BirthNumber = person.BirthNumber;
+            m_remade.BirthDate = person.BirthDate;
+            m_remade.Age = person.Age;
+            m_remade.Title = person.Title;
+            m_remade.EmailAddress = person.EmailAddress;
+            m_remade.WebAddress = person.WebAddress;
+            full = &m_remade;
+        }
+        const int32_t rowNumber = m_writer.RowOf(k);
+        if (m_preparer)
+            m_preparer->TakeRows(m_out, rowNumber);
+        else
+            m_preparer = m_prepared.MakePreparer(rowNumber);
+        WritePersonRow(*m_preparer, rowNumber, *full, m_writer.Ticks());
+        m_preparer->TakeRows(m_out, rowNumber + 1);
+    }
+
+    // row with the number the registry put into the e-mail address before its "@" and into the web address before
+    // its last dot; false, having written nothing, where the addresses changed otherwise or their cells are not in
+    // the row's bytes as they are.
+    bool Numbered(std::string_view row, std::string_view mail, std::string_view web, const TPerson& person)
+    {
+        const std::string_view newMail = person.EmailAddress;
+        const std::string_view newWeb = person.WebAddress;
+        if (newMail.size() <= mail.size())
+            return false;
+        const std::size_t at = std::min(mail.rfind('@'), mail.size());
+        const std::size_t dot = std::min(web.rfind('.'), web.size());
+        const std::string_view number = newMail.substr(at, newMail.size() - mail.size());
+        const auto numberedAt = [&number](std::string_view old, std::size_t cut, std::string_view now) {
+            return now.size() == old.size() + number.size() && now.substr(0, cut) == old.substr(0, cut) &&
+                   now.substr(cut, number.size()) == number && now.substr(cut + number.size()) == old.substr(cut);
+        };
+        if (!numberedAt(mail, at, newMail) || !numberedAt(web, dot, newWeb))
+            return false;
+        // The web address is the last column, the e-mail address the one before: neither holds the other.
+        std::size_t cuts[2] = {std::string_view::npos, std::string_view::npos};
+        if (m_mailTicked) {
+            const std::size_t cell = row.rfind(mail);
+            if (cell == std::string_view::npos)
+                return false;
+            cuts[0] = cell + at;
+        }
+        if (m_webTicked) {
+            const std::size_t cell = row.rfind(web);
+            if (cell == std::string_view::npos || (m_mailTicked && cell < cuts[0]))
+                return false;
+            cuts[1] = cell + dot;
+        }
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            if (cut == std::string_view::npos)
+                continue;
+            m_out.append(row.substr(from, cut - from));
+            m_out.append(number);
+            from = cut;
+        }
+        m_out.append(row.substr(from));
+        return true;
+    }
+
+    Generator& m_generator;
+    PreparedRows& m_prepared;
+    const PersonWriter& m_writer;
+    ValidRegistry& m_registry;
+    const bool m_mailTicked;
+    const bool m_webTicked;
+    TPerson m_checked; // the fields the registry reads of a person before a batch's last
+    TPerson m_remade;  // a whole person whose row is made anew
+    std::unique_ptr<RowPreparer> m_preparer;
+    std::string m_out;
+};
+
+// Persons firstMade … last made on jobs threads and written by the calling thread in order; with prepared, the
+// threads make the rows too and the calling thread hands their bytes on, passing each person through the registry
+// first where there is one. The generator's own stream stays where the pools left it: the first block draws from a
+// copy of it.
+void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRows* prepared, const RandomSource& origin,
+                   int32_t jobs, int32_t firstMade, int32_t last, ValidRegistry* registry)
+{
+    BlockMakers makers(generator, origin, writer, prepared, prepared && registry, jobs, firstMade, last);
+    std::optional<CheckedRows> checked;
+    if (prepared && registry)
+        checked.emplace(generator, *prepared, writer, *registry);
     int32_t k = firstMade;
     while (auto batch = makers.Next()) {
-        if (!prepared) {
+        if (checked) {
+            checked->Put(*batch, k);
+        } else if (!prepared) {
             const PersonBatch& persons = batch->Persons;
-            for (std::size_t i = 0; registry && i < std::min(Ahead, persons.Size()); ++i)
-                registry->Expect(persons.BirthNumberOf(i), persons.EmailAddressOf(i));
+            if (registry)
+                ExpectFirst(*registry, persons);
             for (std::size_t i = 0; i < persons.Size(); ++i, ++k) {
-                if (registry && i + Ahead < persons.Size())
-                    registry->Expect(persons.BirthNumberOf(i + Ahead), persons.EmailAddressOf(i + Ahead));
+                if (registry)
+                    ExpectAhead(*registry, persons, i);
                 writer.Begin(k);
                 batch->Persons.Unpack(i, generator.Person);
                 writer.Finish(k, generator.Person);
@@ -478,9 +661,10 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
             progress.SetRange(firstMade + 2, last + 2, firstMade + 2);
         // A part's rows follow its header, whatever the number of its first person.
         const PersonWriter writer(sink, ticks, progress, run.Stage, first, 2 - first);
-        // Rows that stand alone are made on the threads too, unless a stage must see each person first.
-        PreparedRows* prepared = run.Stage ? nullptr : dynamic_cast<PreparedRows*>(&sink);
-        const ValidRegistry* ahead = registry ? &*registry : nullptr;
+        // Rows that stand alone are made on the threads too, unless a stage other than the registry must see each
+        // person first; the registry's changes are put into them on this thread.
+        ValidRegistry* ahead = registry ? &*registry : nullptr;
+        PreparedRows* prepared = run.Stage && !(ahead && !options.Stage) ? nullptr : dynamic_cast<PreparedRows*>(&sink);
         if (run.Jobs > 1 && origin) {
             MakeOnThreads(generator, writer, prepared, *origin, run.Jobs, firstMade, last, ahead);
         } else {

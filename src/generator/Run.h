@@ -49,7 +49,8 @@ struct RunOptions
 {
     // Threads that make persons. With 1 the calling thread makes each person just before its row; with more they
     // make whole blocks while the calling thread writes the rows, in order, as they come. For a receiver whose rows
-    // stand alone as bytes (PreparedRows, as CSV's), they make the rows too, unless a stage is given.
+    // stand alone as bytes (PreparedRows, as CSV's), they make the rows too, unless a stage is given; the valid
+    // profile's registry alone is no such stage: the calling thread puts what it changes into the rows.
     int32_t Jobs = 1;
     // The part of the run to write. The header, the pools and the persons are those of the whole run, personal
     // numbers included; the part's rows follow its header, so that the parts of a CSV run joined without their

@@ -4,6 +4,7 @@
 #include "generator/Titles.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -14,11 +15,9 @@ namespace {
 
 constexpr std::size_t PrefixesPerForm = 100 * 12 * 31 * 2;
 constexpr std::size_t PrefixForms = 2 * PrefixesPerForm;
-// 1000 serials in 64-bit words; the bits above serial 999 hold how many of them are given, so that taking a serial
-// writes the one line of memory it has just read instead of a second table's.
+// 1000 serials in 64-bit words. Taking a serial touches only the word of its bit: how many are given is counted
+// only when a serial drawn is taken already.
 constexpr std::size_t WordsPerPrefix = 16;
-constexpr std::size_t GivenWord = WordsPerPrefix - 1;
-constexpr int GivenShift = 1000 % 64;
 constexpr uint64_t CountBits = 24;
 constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
 
@@ -210,14 +209,16 @@ void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
     const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
     uint64_t* taken = &m_taken[index * WordsPerPrefix];
     taken[serial / 64] |= uint64_t{1} << (serial % 64);
-    taken[GivenWord] += uint64_t{1} << GivenShift;
 }
 
 int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const
 {
     const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
     const uint64_t* taken = &m_taken[index * WordsPerPrefix];
-    if (static_cast<int64_t>(taken[GivenWord] >> GivenShift) >= BirthNumberRoom(prefix, nineDigits))
+    int32_t given = 0;
+    for (std::size_t word = 0; word < WordsPerPrefix; ++word)
+        given += std::popcount(taken[word]);
+    if (given >= BirthNumberRoom(prefix, nineDigits))
         return -1;
     for (int32_t step = 0; step < 1000; ++step) {
         const int32_t candidate = (serial + step) % 1000;

@@ -78,7 +78,7 @@ private:
     int64_t m_firstDay = 0; // the run's birth days
     int64_t m_lastDay = -1;
     // By prefix and form (every yymmdd of both sexes, nine or ten digits: 148,800 of them), the serials given, a bit
-    // each, and how many. Zeroed by the system as the run first touches it, so that a small run costs little and a
+    // each. Zeroed by the system as the run first touches it, so that a small run costs little and a
     // large one at most 19 MB, however many persons it makes.
     ZeroedMemory m_takenMemory;
     uint64_t* m_taken = nullptr;

@@ -325,6 +325,69 @@ TEST_F(ValidPersonsTest, ARunLetsGoOfItsRegistry)
     EXPECT_EQ(m_generator.Person.PersonalNumber, 1);
 }
 
+// On several threads the rows are made before the registry has seen their persons and put right afterwards: each
+// must come out as one thread writes it, whichever of its cells the registry changes and whichever are written.
+TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
+{
+    // Megabytes of rows: only the first line that differs is shown.
+    const auto expectSame = [](const std::string& got, const std::string& expected) {
+        if (got == expected)
+            return;
+        const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+        const auto line = std::count(got.begin(), g, '\n') + 1;
+        const auto lineOf = [](const std::string& text, std::string::const_iterator at) {
+            const auto begin = text.rfind('\n', static_cast<std::size_t>(at - text.begin()));
+            const auto from = begin == std::string::npos ? 0 : begin + 1;
+            return text.substr(from, text.find('\n', from) - from);
+        };
+        ADD_FAILURE() << "line " << line << " is\n  " << lineOf(got, g) << "\ninstead of\n  " << lineOf(expected, e);
+    };
+    // Two blocks; one age, so that many persons share a birth day and a name: most of them get another birth
+    // number or a numbered address.
+    m_generator.Settings.PersonCount = 70000;
+    m_generator.Settings.AgeFrom = 1;
+    m_generator.Settings.AgeTo = 1;
+    m_generator.ValidPersons = true;
+    const auto run = [this](const ColumnTicks& ticks, int32_t jobs, RunShard shard = {}) {
+        m_generator.Seed(9);
+        std::ostringstream out;
+        CsvRowSink sink(out);
+        RunOptions options;
+        options.Jobs = jobs;
+        options.Shard = shard;
+        RunGeneration(m_generator, sink, ticks, {}, options);
+        return out.str();
+    };
+    const auto ticked = [](std::initializer_list<std::size_t> columns) {
+        ColumnTicks ticks;
+        for (const std::size_t column : columns)
+            ticks.set(column);
+        return ticks;
+    };
+    const ColumnTicks cases[] = {
+        ColumnTicks().set(),
+        ticked({MailColumn}),
+        ticked({WebColumn}),
+        ticked({BirthNumberColumn, AgeColumn, TitleColumn}),
+    };
+    for (const ColumnTicks& ticks : cases) {
+        SCOPED_TRACE(ticks.to_string());
+        const std::string one = run(ticks, 1);
+        const TPerson last = m_generator.Person;
+        expectSame(run(ticks, 3), one);
+        EXPECT_EQ(m_generator.Person.BirthNumber, last.BirthNumber);
+        EXPECT_EQ(m_generator.Person.EmailAddress, last.EmailAddress);
+        EXPECT_EQ(m_generator.Person.WebAddress, last.WebAddress);
+    }
+    // Parts: each passes every person from the first through the registry, and writes only its own.
+    std::string joined;
+    for (int32_t index = 1; index <= 3; ++index) {
+        const std::string part = run(ColumnTicks().set(), 2, {index, 3});
+        joined += index == 1 ? part : part.substr(part.find("\r\n") + 2);
+    }
+    expectSame(joined, run(ColumnTicks().set(), 1));
+}
+
 TEST_F(ValidPersonsTest, HeightAndWeightFollowAgeAndSex)
 {
     m_generator.Settings.PersonCount = 19999;
