@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times generace-cli writing CSV as a user runs it, on one thread and on two: 1,000,000 and 10,000,000 persons with
-# all 22 columns into a file; wall time, processor time (user + system), peak memory and persons per second of
-# each. The machine may be shared, so each figure is the best of RUNS runs (default 3), and the load average before
+# Times generace-cli writing CSV as a user runs it, on one thread and on two, by the designed rules and with --valid:
+# 1,000,000 and 10,000,000 persons with all 22 columns into a file; wall time, processor time (user + system), peak
+# memory and persons per second of each, and for --valid its share of the designed rules' persons per second. The machine may be shared, so each figure is the best of RUNS runs (default 3), and the load average before
 # the runs is printed with them. The file is removed after each run (10,000,000 persons are about 2 GB).
 # Usage: bench/run_csv_bench.sh [BUILD_DIR]   (default: build; needs generace-cli built there)
 set -euo pipefail
@@ -28,11 +28,19 @@ best() {
 }
 
 printf '%d cores, load average %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-12s %-6s %9s %11s %10s %14s\n' persons jobs "wall s" "processor s" "peak KB" "persons/s"
+printf '%-12s %-6s %-9s %9s %11s %10s %14s %8s\n' persons jobs profile "wall s" "processor s" "peak KB" "persons/s" share
 for count in 1000000 10000000; do
     for jobs in 1 2; do
-        read -r wall cpu peak < <(best "$cli" --quiet --seed 1 --count "$count" --jobs "$jobs" -o persons.csv)
-        printf '%-12s %-6s %9.2f %11.2f %10d %14s\n' "$count" "$jobs" "$wall" "$cpu" "$peak" \
-            "$(awk -v n="$count" -v s="$wall" 'BEGIN { printf "%.0f", n / s }')"
+        designed=
+        for profile in designed valid; do
+            flags=()
+            [ "$profile" = valid ] && flags=(--valid)
+            read -r wall cpu peak < <(best "$cli" --quiet --seed 1 --count "$count" --jobs "$jobs" "${flags[@]}" \
+                -o persons.csv)
+            rate=$(awk -v n="$count" -v s="$wall" 'BEGIN { printf "%.0f", n / s }')
+            [ "$profile" = designed ] && designed=$rate
+            printf '%-12s %-6s %-9s %9.2f %11.2f %10d %14s %7.0f%%\n' "$count" "$jobs" "$profile" "$wall" "$cpu" \
+                "$peak" "$rate" "$(awk -v r="$rate" -v d="$designed" 'BEGIN { print 100 * r / d }')"
+        done
     done
 done
