@@ -175,18 +175,16 @@ char* PutPlain(char* out, std::string_view text)
     return out;
 }
 
-// front, the plain names joined by separator (left out beside an empty one), back.
-void BuildPlainAddress(std::string& out, std::string_view front, std::string_view surname, char separator,
-                       std::string_view firstName, std::string_view back)
+// The plain names joined by a dot (left out beside an empty one), then "@" and the domain.
+void BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
 {
     constexpr std::string_view Nameless = "anonym";
     // Room for the longest outcome: every letter a ß, or no letter at all.
-    out.resize(front.size() + std::max(2 * surname.size() + 1 + 2 * firstName.size(), Nameless.size()) + back.size());
-    char* w = PutText(out.data(), front);
-    char* const names = w;
-    w = PutPlain(w, surname);
+    out.resize(std::max(2 * surname.size() + 1 + 2 * firstName.size(), Nameless.size()) + 1 + MailDomain.size());
+    char* const names = out.data();
+    char* w = PutPlain(names, surname);
     char* const afterSurname = w;
-    *w++ = separator;
+    *w++ = '.';
     char* const first = w;
     w = PutPlain(w, firstName);
     if (w == first)
@@ -195,17 +193,10 @@ void BuildPlainAddress(std::string& out, std::string_view front, std::string_vie
         w = std::copy(first, w, names);
     if (w == names)
         w = PutText(w, Nameless);
-    w = PutText(w, back);
-    out.resize(static_cast<std::size_t>(w - out.data()));
-}
-
-void BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
-{
     // The domain is plain already: it takes no folding, and its dot must stay.
-    char back[1 + MailDomain.size()];
-    back[0] = '@';
-    PutText(back + 1, MailDomain);
-    BuildPlainAddress(out, "", surname, '.', firstName, {back, sizeof back});
+    *w++ = '@';
+    w = PutText(w, MailDomain);
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 // The web address of the same names from their plain e-mail address, without folding them again: its names hold

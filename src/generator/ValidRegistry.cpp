@@ -68,6 +68,13 @@ std::string_view MailName(std::string_view address)
     return address.substr(0, address.rfind('@'));
 }
 
+// Nine or ten decimal digits, as Apply takes a birth number.
+bool IsBirthNumberText(std::string_view text)
+{
+    return (text.size() == 9 || text.size() == 10) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
 {
     int32_t value = 0;
@@ -169,8 +176,7 @@ void ValidRegistry::Apply(TPerson& person)
 {
     const std::string_view number = person.BirthNumber;
     const bool nine = number.size() == 9;
-    if ((!nine && number.size() != 10) ||
-        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!IsBirthNumberText(number))
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
     const int32_t prefix = Digits(number, 0, 6);
     const int32_t serial = Digits(number, 6, 3);
@@ -198,8 +204,7 @@ void ValidRegistry::ExpectMailAddress(std::string_view address) const
 
 void ValidRegistry::Expect(std::string_view birthNumber, std::string_view address) const
 {
-    if ((birthNumber.size() == 9 || birthNumber.size() == 10) &&
-        std::all_of(birthNumber.begin(), birthNumber.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (IsBirthNumberText(birthNumber))
         ExpectBirthNumber(Digits(birthNumber, 0, 6), Digits(birthNumber, 6, 3), birthNumber.size() == 9);
     ExpectMailAddress(address);
 }
