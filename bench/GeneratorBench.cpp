@@ -17,6 +17,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,45 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The writing thread's share of a valid run made on several threads: a million persons made beforehand and packed
+// in batches as the threads hand them over, each through a new registry in person order, told eight persons ahead.
+void ApplyRegistryToBatches(benchmark::State& state)
+{
+    Generator generator;
+    if (!Prepare(generator, state))
+        return;
+    DrawPools(generator);
+    generator.ValidPersons = true;
+    constexpr int32_t runSize = 1000000;
+    constexpr int32_t batchSize = 2048;
+    constexpr std::size_t ahead = 8;
+    generator.Settings.PersonCount = runSize - 1;
+    std::vector<PersonBatch> batches(runSize / batchSize + 1);
+    for (int32_t k = 1; k <= runSize; ++k) {
+        generator.GeneratePerson(k);
+        batches[static_cast<std::size_t>((k - 1) / batchSize)].Add(generator.Person);
+    }
+    const CalendarDate today = TodayDate();
+    TPerson person;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<ValidRegistry> registry(std::in_place, generator.Settings, today);
+        state.ResumeTiming();
+        for (const PersonBatch& batch : batches) {
+            for (std::size_t i = 0; i < std::min(ahead, batch.Size()); ++i)
+                registry->Expect(batch.BirthNumberOf(i), batch.EmailAddressOf(i));
+            for (std::size_t i = 0; i < batch.Size(); ++i) {
+                if (i + ahead < batch.Size())
+                    registry->Expect(batch.BirthNumberOf(i + ahead), batch.EmailAddressOf(i + ahead));
+                batch.UnpackForRegistry(i, person);
+                registry->Apply(person);
+                benchmark::DoNotOptimize(person);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * runSize);
+}
+
 // One person's row with every column, as the writing thread of a run turns it into CSV.
 void WritePersonRowToCsv(benchmark::State& state)
 {
@@ -157,5 +197,6 @@ BENCHMARK(GeneratePersonOnDefaultLists);
 BENCHMARK(GenerateValidPersonOnDefaultLists);
 BENCHMARK(GenerateValidRunOnDefaultLists)->Arg(65531)->Arg(1000000);
 BENCHMARK(WritePersonRowToCsv);
+BENCHMARK(ApplyRegistryToBatches)->Unit(benchmark::kMillisecond);
 // Threads, and 1 for the valid profile.
 BENCHMARK(RunToCsv)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
