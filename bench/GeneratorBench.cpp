@@ -108,7 +108,9 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
 }
 
 // The writing thread's share of a valid run made on several threads: a million persons made beforehand and packed
-// in batches as the threads hand them over, each through a new registry in person order, told eight persons ahead.
+// in batches as the threads hand them over, each through a new registry in person order. Argument 0: one by one,
+// told eight persons ahead; 1: in groups of 32 batches, the changed persons unpacked and changed; 2: the groups'
+// verdicts alone.
 void ApplyRegistryToBatches(benchmark::State& state)
 {
     Generator generator;
@@ -131,6 +133,35 @@ void ApplyRegistryToBatches(benchmark::State& state)
         state.PauseTiming();
         std::optional<ValidRegistry> registry(std::in_place, generator.Settings, today);
         state.ResumeTiming();
+        if (state.range(0) != 0) {
+            std::vector<std::string_view> numbers;
+            std::vector<std::string_view> addresses;
+            std::vector<ValidRegistry::Verdict> verdicts;
+            for (std::size_t from = 0; from < batches.size(); from += 32) {
+                const std::size_t to = std::min(batches.size(), from + 32);
+                numbers.clear();
+                addresses.clear();
+                for (std::size_t b = from; b < to; ++b)
+                    for (std::size_t i = 0; i < batches[b].Size(); ++i) {
+                        numbers.push_back(batches[b].BirthNumberOf(i));
+                        addresses.push_back(batches[b].EmailAddressOf(i));
+                    }
+                if (!registry->ApplyGroup(numbers, addresses, verdicts))
+                    state.SkipWithError("a group needed persons one by one");
+                if (state.range(0) == 2)
+                    continue;
+                std::size_t v = 0;
+                for (std::size_t b = from; b < to; ++b)
+                    for (std::size_t i = 0; i < batches[b].Size(); ++i, ++v) {
+                        if (verdicts[v].Serial < 0 && verdicts[v].Bearer < 2)
+                            continue;
+                        batches[b].UnpackForRegistry(i, person);
+                        ValidRegistry::Impose(person, verdicts[v]);
+                        benchmark::DoNotOptimize(person);
+                    }
+            }
+            continue;
+        }
         for (const PersonBatch& batch : batches) {
             for (std::size_t i = 0; i < std::min(ahead, batch.Size()); ++i)
                 registry->Expect(batch.BirthNumberOf(i), batch.EmailAddressOf(i));
@@ -197,6 +228,6 @@ BENCHMARK(GeneratePersonOnDefaultLists);
 BENCHMARK(GenerateValidPersonOnDefaultLists);
 BENCHMARK(GenerateValidRunOnDefaultLists)->Arg(65531)->Arg(1000000);
 BENCHMARK(WritePersonRowToCsv);
-BENCHMARK(ApplyRegistryToBatches)->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyRegistryToBatches)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // Threads, and 1 for the valid profile.
 BENCHMARK(RunToCsv)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();

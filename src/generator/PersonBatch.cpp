@@ -1,5 +1,6 @@
 #include "generator/PersonBatch.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -43,11 +44,20 @@ void PersonBatch::Add(const TPerson& person)
     Record record;
     for (std::size_t i = 0; i < NumberCount; ++i)
         record.Numbers[i] = person.*NumberFields[i];
+    // The texts' room in one step, then each copied in: a person is packed on every valid run's threads.
+    std::size_t end = m_text.size();
     for (std::size_t i = 0; i < TextCount; ++i) {
-        m_text += person.*TextFields[i];
-        if (m_text.size() > UINT32_MAX)
+        end += (person.*TextFields[i]).size();
+        if (end > UINT32_MAX)
             throw std::length_error("a batch of persons holds more than 4 GB of text");
-        record.TextEnds[i] = static_cast<uint32_t>(m_text.size());
+        record.TextEnds[i] = static_cast<uint32_t>(end);
+    }
+    std::size_t begin = m_text.size();
+    m_text.resize(end);
+    for (std::size_t i = 0; i < TextCount; ++i) {
+        const std::string& text = person.*TextFields[i];
+        std::memcpy(m_text.data() + begin, text.data(), text.size());
+        begin += text.size();
     }
     record.Sex = person.Sex;
     m_records.push_back(record);

@@ -6,6 +6,7 @@
 #include "work/Work.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -25,6 +26,19 @@ constexpr std::size_t BatchPersons = 2048;
 // Batches of packed persons that may wait per block. Where the writing thread writes the rows itself, it is the
 // slower side, and persons made further ahead would only wait in memory.
 constexpr std::size_t MaxWaitingBatches = 4;
+
+// Where text last begins in row, as row.rfind(text) tells, comparing only where text's first character stands: the
+// library's rfind compares at every position, and a person's changed row is searched for two of its cells.
+std::size_t LastOf(std::string_view row, std::string_view text)
+{
+    if (text.empty() || text.size() > row.size())
+        return row.rfind(text);
+    const std::string_view rest = text.substr(1);
+    for (std::size_t at = row.size() - text.size() + 1; at-- > 0;)
+        if (row[at] == text[0] && row.substr(at + 1, rest.size()) == rest)
+            return at;
+    return std::string_view::npos;
+}
 
 int64_t BlockOf(int64_t k)
 {
@@ -377,6 +391,9 @@ private:
 
 // How many persons ahead of the one it applies the registry is told of, so that its reads from memory overlap.
 constexpr std::size_t Ahead = 8;
+// Persons whose rows the writing thread checks at once: enough that the registry's reads of its tables, made in
+// the order of their memory, lie close together.
+constexpr std::size_t GroupPersons = 65536;
 
 void ExpectFirst(const ValidRegistry& registry, const PersonBatch& persons)
 {
@@ -448,7 +465,83 @@ public:
             m_prepared.PutPrepared(m_out, lastRow);
     }
 
+    // The batches of group, each as Put would put it, the first person being person k. The registry works out the
+    // whole group at once where it can, which reads its tables in far fewer trips to memory.
+    void PutGroup(const std::vector<std::unique_ptr<Batch>>& group, int32_t& k)
+    {
+        m_numbers.clear();
+        m_addresses.clear();
+        for (const auto& batch : group) {
+            for (std::size_t i = 0; i < batch->Persons.Size(); ++i) {
+                m_numbers.push_back(batch->Persons.BirthNumberOf(i));
+                m_addresses.push_back(batch->Persons.EmailAddressOf(i));
+            }
+        }
+        if (!m_registry.ApplyGroup(m_numbers, m_addresses, m_verdicts)) {
+            for (const auto& batch : group)
+                Put(*batch, k);
+            return;
+        }
+        std::size_t verdict = 0;
+        for (const auto& batch : group)
+            PutJudged(*batch, k, verdict);
+    }
+
 private:
+    // As Put, with each person's verdict from the group's, from verdict on, instead of the registry itself.
+    void PutJudged(const Batch& batch, int32_t& k, std::size_t& verdict)
+    {
+        const PersonBatch& persons = batch.Persons;
+        m_out.clear();
+        int32_t lastRow = 0;
+        try {
+            std::size_t begin = 0;
+            for (std::size_t i = 0; i < persons.Size(); ++i, ++k) {
+                m_writer.Begin(k);
+                const ValidRegistry::Verdict& judged = m_verdicts[verdict++];
+                const bool whole = i + 1 == persons.Size();
+                const std::size_t end = batch.RowEnds[i];
+                const std::string_view row = std::string_view(batch.Rows).substr(begin, end - begin);
+                begin = end;
+                // Most persons keep their birth number: their rows at most take the bearer's number, without the
+                // person being unpacked.
+                if (!whole && judged.Serial < 0) {
+                    if (k < m_writer.First())
+                        continue;
+                    if (judged.Bearer < 2) {
+                        m_out.append(row);
+                        lastRow = m_writer.RowOf(k);
+                        continue;
+                    }
+                    char digits[24];
+                    const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
+                    const std::string_view number(digits, static_cast<std::size_t>(digitsEnd - digits));
+                    if (error == std::errc{} &&
+                        PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number)) {
+                        lastRow = m_writer.RowOf(k);
+                        continue;
+                    }
+                }
+                TPerson& person = whole ? m_generator.Person : m_checked;
+                if (whole)
+                    persons.Unpack(i, person);
+                else
+                    persons.UnpackForRegistry(i, person);
+                ValidRegistry::Impose(person, judged);
+                if (k >= m_writer.First()) {
+                    PutRow(persons, i, row, person, whole, k);
+                    lastRow = m_writer.RowOf(k);
+                }
+            }
+        } catch (...) {
+            if (!m_out.empty())
+                m_prepared.PutPrepared(m_out, lastRow);
+            throw;
+        }
+        if (!m_out.empty())
+            m_prepared.PutPrepared(m_out, lastRow);
+    }
+
     void PutRow(const PersonBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
                 int32_t k)
     {
@@ -499,16 +592,25 @@ private:
         };
         if (!numberedAt(mail, at, newMail) || !numberedAt(web, dot, newWeb))
             return false;
+        return PutNumbered(row, mail, web, number);
+    }
+
+    // row with number put into its e-mail address mail before the "@" and into its web address web before the last
+    // dot; false, having written nothing, where their cells are not in the row's bytes as they are.
+    bool PutNumbered(std::string_view row, std::string_view mail, std::string_view web, std::string_view number)
+    {
+        const std::size_t at = std::min(mail.rfind('@'), mail.size());
+        const std::size_t dot = std::min(web.rfind('.'), web.size());
         // The web address is the last column, the e-mail address the one before: neither holds the other.
         std::size_t cuts[2] = {std::string_view::npos, std::string_view::npos};
         if (m_mailTicked) {
-            const std::size_t cell = row.rfind(mail);
+            const std::size_t cell = LastOf(row, mail);
             if (cell == std::string_view::npos)
                 return false;
             cuts[0] = cell + at;
         }
         if (m_webTicked) {
-            const std::size_t cell = row.rfind(web);
+            const std::size_t cell = LastOf(row, web);
             if (cell == std::string_view::npos || (m_mailTicked && cell < cuts[0]))
                 return false;
             cuts[1] = cell + dot;
@@ -535,6 +637,9 @@ private:
     TPerson m_remade;  // a whole person whose row is made anew
     std::unique_ptr<RowPreparer> m_preparer;
     std::string m_out;
+    std::vector<std::string_view> m_numbers;
+    std::vector<std::string_view> m_addresses;
+    std::vector<ValidRegistry::Verdict> m_verdicts;
 };
 
 // Persons firstMade … last made on jobs threads and written by the calling thread in order; with prepared, the
@@ -549,10 +654,25 @@ void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRow
     if (prepared && registry)
         checked.emplace(generator, *prepared, writer, *registry);
     int32_t k = firstMade;
+    // Checked rows wait for a group of persons, which the registry works out at once.
+    std::vector<std::unique_ptr<Batch>> group;
+    std::size_t grouped = 0;
+    const auto putGroup = [&] {
+        checked->PutGroup(group, k);
+        for (auto& batch : group)
+            makers.GiveBack(std::move(batch));
+        group.clear();
+        grouped = 0;
+    };
     while (auto batch = makers.Next()) {
         if (checked) {
-            checked->Put(*batch, k);
-        } else if (!prepared) {
+            grouped += batch->Persons.Size();
+            group.push_back(std::move(batch));
+            if (grouped >= GroupPersons)
+                putGroup();
+            continue;
+        }
+        if (!prepared) {
             const PersonBatch& persons = batch->Persons;
             if (registry)
                 ExpectFirst(*registry, persons);
@@ -572,6 +692,8 @@ void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRow
         }
         makers.GiveBack(std::move(batch));
     }
+    if (!group.empty())
+        putGroup();
     // A failed person ends the run as it would on one thread: after its bar position, before its row.
     if (const auto failure = makers.Failure()) {
         writer.Begin(k);

@@ -83,6 +83,43 @@ int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
     return value;
 }
 
+// records in order of their 22 bits from shift on; equal keys keep their order. Two passes of eleven bits, the
+// records carried along, so that whoever reads them in that order reads them one after another.
+template <typename Record, typename KeyOf>
+void SortByKey(std::vector<Record>& records, std::vector<Record>& room, KeyOf keyOf)
+{
+    constexpr uint32_t Bits = 11;
+    constexpr uint32_t Buckets = uint32_t{1} << Bits;
+    room.resize(records.size());
+    std::vector<uint32_t> starts(Buckets);
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint32_t shift = pass * Bits;
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const Record& record : records)
+            ++starts[keyOf(record) >> shift & (Buckets - 1)];
+        uint32_t sum = 0;
+        for (uint32_t& start : starts)
+            sum += std::exchange(start, sum);
+        for (const Record& record : records)
+            room[starts[keyOf(record) >> shift & (Buckets - 1)]++] = record;
+        records.swap(room);
+    }
+}
+
+// The number of the e-mail address's bearer before its "@" (at) and before the web address's last dot; the first
+// bearer keeps both as they are.
+void NumberAddresses(TPerson& person, std::size_t at, uint64_t bearer)
+{
+    // The valid profile's address texts end their names in a letter, so an appended number can never make one
+    // name's address equal another's.
+    if (bearer < 2)
+        return;
+    const std::string number = std::to_string(bearer);
+    person.EmailAddress.insert(at == std::string::npos ? person.EmailAddress.size() : at, number);
+    const std::size_t dot = person.WebAddress.rfind('.');
+    person.WebAddress.insert(dot == std::string::npos ? person.WebAddress.size() : dot, number);
+}
+
 } // namespace
 
 void NameCounter::Reserve(std::size_t names)
@@ -120,6 +157,13 @@ void NameCounter::Prefetch(uint64_t hash) const
 {
     if (m_slotCount != 0)
         __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
+}
+
+uint32_t NameCounter::Position(uint64_t hash) const
+{
+    const std::size_t home = m_slotCount != 0 ? Home(hash >> CountBits) : 0;
+    const int over = std::max(0, std::countr_zero(m_slotCount) - 22);
+    return static_cast<uint32_t>(home >> over);
 }
 
 std::size_t NameCounter::Home(uint64_t tag) const
@@ -288,13 +332,76 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32
 
 void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash)
 {
-    // The valid profile's address texts end their names in a letter, so an appended number can never make one
-    // name's address equal another's.
-    const uint64_t bearer = m_bearers.Add(nameHash);
-    if (bearer < 2)
-        return;
-    const std::string number = std::to_string(bearer);
-    person.EmailAddress.insert(at == std::string::npos ? person.EmailAddress.size() : at, number);
-    const std::size_t dot = person.WebAddress.rfind('.');
-    person.WebAddress.insert(dot == std::string::npos ? person.WebAddress.size() : dot, number);
+    NumberAddresses(person, at, m_bearers.Add(nameHash));
+}
+
+bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
+                               std::span<const std::string_view> addresses, std::vector<Verdict>& verdicts)
+{
+    if (birthNumbers.size() != addresses.size())
+        throw std::invalid_argument("a group of " + std::to_string(birthNumbers.size()) + " birth numbers and " +
+                                    std::to_string(addresses.size()) + " e-mail addresses");
+    const std::size_t n = birthNumbers.size();
+    // A birth number record: prefix index from bit 40 (below 2^19), serial from bit 30, the person below.
+    constexpr uint64_t PersonBits = 30;
+    if (n >= (uint64_t{1} << PersonBits))
+        return false;
+    m_numberRecords.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view number = birthNumbers[i];
+        if (!IsBirthNumberText(number))
+            return false;
+        const int64_t index = PrefixIndex(Digits(number, 0, 6), number.size() == 9);
+        if (index < 0)
+            return false;
+        m_numberRecords[i] = uint64_t(index) << 40 | uint64_t(Digits(number, 6, 3)) << PersonBits | i;
+    }
+    // Each prefix's persons in their own order: a prefix's serials depend only on the persons of that prefix before
+    // them, as long as nobody moves to another day. In prefix order the taken bits are read as they lie in memory.
+    SortByKey(m_numberRecords, m_numberRoom, [](uint64_t record) { return static_cast<uint32_t>(record >> 40); });
+    verdicts.assign(n, Verdict{});
+    m_takenBits.clear();
+    for (const uint64_t record : m_numberRecords) {
+        const std::size_t index = record >> 40;
+        const std::size_t person = record & ((uint64_t{1} << PersonBits) - 1);
+        int32_t serial = static_cast<int32_t>(record >> PersonBits & 1023);
+        uint64_t* taken = &m_taken[index * WordsPerPrefix];
+        if ((taken[serial / 64] >> (serial % 64) & 1) != 0) {
+            const std::string_view number = birthNumbers[person];
+            const bool nine = number.size() == 9;
+            serial = FreeSerial(Digits(number, 0, 6), nine, serial + 1);
+            if (serial < 0) {
+                // The day is full: a move reaches other days' serials, which only person order settles.
+                for (const std::size_t bit : m_takenBits)
+                    m_taken[bit / 64] &= ~(uint64_t{1} << (bit % 64));
+                return false;
+            }
+            verdicts[person].Serial = serial;
+        }
+        taken[serial / 64] |= uint64_t{1} << (serial % 64);
+        m_takenBits.push_back(index * WordsPerPrefix * 64 + static_cast<std::size_t>(serial));
+    }
+    // Each name's bearers in their own order, in the order of the name table's slots, which stays as it is for the
+    // whole group.
+    m_bearers.Reserve(m_bearers.Names() + n);
+    m_nameRecords.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint64_t hash = TextKey(MailName(addresses[i]));
+        m_nameRecords[i] = {hash, static_cast<uint32_t>(i), m_bearers.Position(hash)};
+    }
+    SortByKey(m_nameRecords, m_nameRoom, [](const NameRecord& record) { return record.Position; });
+    for (const NameRecord& record : m_nameRecords)
+        verdicts[record.Person].Bearer = m_bearers.Add(record.Hash);
+    return true;
+}
+
+void ValidRegistry::Impose(TPerson& person, const Verdict& verdict)
+{
+    if (verdict.Serial >= 0) {
+        const std::string_view number = person.BirthNumber;
+        if (!IsBirthNumberText(number))
+            throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
+        WriteBirthNumber(person.BirthNumber, Digits(number, 0, 6), verdict.Serial, number.size() == 9);
+    }
+    NumberAddresses(person, person.EmailAddress.rfind('@'), verdict.Bearer);
 }

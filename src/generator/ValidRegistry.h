@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // How many persons bear each name, by a 64-bit hash of the name: one 8-byte slot a name, so that millions of names
 // cost tens of megabytes. Two names whose hashes share their high 40 bits share a count, which only makes their
@@ -23,6 +25,10 @@ public:
     void Reserve(std::size_t names);
     // Counts the name of hash once more; returns its new count.
     uint64_t Add(uint64_t hash);
+    // Below 2^22: names of near positions are counted in near memory.
+    uint32_t Position(uint64_t hash) const;
+    // How many names are counted.
+    std::size_t Names() const { return m_used; }
     // Asks the processor to fetch the slot where Add(hash) begins to look, so that the memory reads of the
     // registry's two large tables overlap.
     void Prefetch(uint64_t hash) const;
@@ -58,6 +64,23 @@ public:
     // BirthNumberRoomError when no birth number is left at all, which the constructor's check rules out.
     void Apply(TPerson& person);
 
+    // What Apply does to one person of a group, as ApplyGroup works it out.
+    struct Verdict
+    {
+        int32_t Serial = -1;  // the birth number's new serial; -1 where it stays
+        uint64_t Bearer = 1;  // which bearer of its e-mail address's name the person is: from 2 on, its number
+    };
+
+    // For consecutive persons, given in person order by their birth numbers and e-mail addresses, takes what Apply
+    // one by one would take and tells in verdicts what Apply would change in each: the same birth numbers and
+    // numbers, but with the tables read in the order of their memory rather than of the persons, so that a group of
+    // tens of thousands reads memory that lies close together. False, with nothing taken, where a birth number
+    // would be refused or its day has no serial left: such a group needs Apply, person by person.
+    bool ApplyGroup(std::span<const std::string_view> birthNumbers, std::span<const std::string_view> addresses,
+                    std::vector<Verdict>& verdicts);
+    // Changes person, the one of a group whose verdict this is, as Apply would have.
+    static void Impose(TPerson& person, const Verdict& verdict);
+
     // Fetch, without changing anything, the memory Apply reads for a person of this birth number (prefix, serial
     // and form) and this e-mail address. Told as soon as the generator draws them, the registry's reads from memory
     // overlap the making of the rest of the person instead of waiting at Apply.
@@ -73,6 +96,19 @@ private:
     // A free serial of the prefix and form, counted on from serial; -1 when it has none left.
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
+
+    // A group's persons as ApplyGroup sorts them, kept between groups for their room.
+    struct NameRecord
+    {
+        uint64_t Hash;
+        uint32_t Person;
+        uint32_t Position;
+    };
+    std::vector<uint64_t> m_numberRecords;
+    std::vector<uint64_t> m_numberRoom;
+    std::vector<NameRecord> m_nameRecords;
+    std::vector<NameRecord> m_nameRoom;
+    std::vector<std::size_t> m_takenBits; // the bits a group took, to give them back
 
     CalendarDate m_today;
     int64_t m_firstDay = 0; // the run's birth days

@@ -187,3 +187,140 @@ TEST(NameCounter, CountsOnPastTwentyFourBitsAndSharesOnlyAmongEqualHighBits)
     EXPECT_EQ(counter.Add(hash ^ (uint64_t{1} << 40)), 1u);
     EXPECT_EQ(counter.Add(hash), last + 2);
 }
+
+namespace {
+
+// Persons crowded onto a few birth days, both forms, and a few names, so that most of them repeat a birth number or
+// an address of an earlier one; count of them, from the person numbered first on.
+std::vector<TPerson> CrowdedPersons(int32_t first, int32_t count)
+{
+    const char* const days[][2] = {{"875305", "05.03.1987"}, {"460615", "15.06.1946"}, {"025115", "15.01.2002"}};
+    const char* const names[] = {"novak.jan", "novakova.eva", "svoboda.petr", "kral.ota"};
+    std::vector<TPerson> persons;
+    for (int32_t k = first; k < first + count; ++k) {
+        const auto& [prefix, date] = days[k % 3];
+        const bool nine = k % 3 == 1;
+        TPerson p = Person("", date, prefix[2] >= '5' ? 'Z' : 'M');
+        p.PersonalNumber = k;
+        const int32_t serial = (k * 37) % 60;
+        const int32_t withDigit = nine || BirthNumberCheckDigit(std::stoi(prefix), serial) ? serial : serial + 1;
+        WriteBirthNumber(p.BirthNumber, std::stoi(prefix), withDigit, nine);
+        const std::string name = names[(k * 7) % 4];
+        p.EmailAddress = name + "@example.com";
+        p.WebAddress = "www." + name.substr(0, name.find('.')) + "-" + name.substr(name.find('.') + 1) + ".cz";
+        persons.push_back(p);
+    }
+    return persons;
+}
+
+// The persons of a group through ApplyGroup, changed as its verdicts say; false where it refused the group.
+bool ApplyAsGroup(ValidRegistry& registry, std::vector<TPerson>& persons)
+{
+    std::vector<std::string_view> numbers;
+    std::vector<std::string_view> addresses;
+    for (const TPerson& p : persons) {
+        numbers.push_back(p.BirthNumber);
+        addresses.push_back(p.EmailAddress);
+    }
+    std::vector<ValidRegistry::Verdict> verdicts;
+    if (!registry.ApplyGroup(numbers, addresses, verdicts))
+        return false;
+    EXPECT_EQ(verdicts.size(), persons.size());
+    for (std::size_t i = 0; i < persons.size(); ++i)
+        ValidRegistry::Impose(persons[i], verdicts[i]);
+    return true;
+}
+
+void ExpectSamePersons(const std::vector<TPerson>& actual, const std::vector<TPerson>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "person " << i + 1 << ", " << expected[i].BirthNumber);
+        ExpectOutcome(actual[i], {expected[i].BirthNumber, expected[i].BirthDate, expected[i].Age, expected[i].Title,
+                                  expected[i].EmailAddress, expected[i].WebAddress});
+    }
+}
+
+} // namespace
+
+// A group, read in the order of the registry's memory, must give every person what one by one would, whatever was
+// applied before it and in whichever way.
+TEST(ValidRegistry, AGroupGivesWhatPersonsOneByOneGive)
+{
+    ValidRegistry oneByOne(Ages(1, 110, 5), Today);
+    ValidRegistry grouped(Ages(1, 110, 5), Today);
+    std::vector<TPerson> expected;
+    std::vector<TPerson> actual;
+    // One by one, then a group of one and a large group, a few one by one, and a large group again.
+    const std::pair<int32_t, int32_t> parts[] = {{0, 40}, {40, 1}, {41, 300}, {341, 2}, {343, 500}};
+    for (std::size_t part = 0; part < std::size(parts); ++part) {
+        std::vector<TPerson> persons = CrowdedPersons(parts[part].first, parts[part].second);
+        std::vector<TPerson> one = persons;
+        for (TPerson& p : one)
+            oneByOne.Apply(p);
+        if (part == 0 || part == 3) {
+            for (TPerson& p : persons)
+                grouped.Apply(p);
+        } else {
+            ASSERT_TRUE(ApplyAsGroup(grouped, persons));
+        }
+        expected.insert(expected.end(), one.begin(), one.end());
+        actual.insert(actual.end(), persons.begin(), persons.end());
+    }
+    ExpectSamePersons(actual, expected);
+    // The fixture does what it is for: birth numbers and addresses change all through it.
+    const std::vector<TPerson> original = CrowdedPersons(0, 843);
+    int changedNumbers = 0;
+    int changedAddresses = 0;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        changedNumbers += expected[i].BirthNumber != original[i].BirthNumber ? 1 : 0;
+        changedAddresses += expected[i].EmailAddress != original[i].EmailAddress ? 1 : 0;
+    }
+    EXPECT_GT(changedNumbers, 300);
+    EXPECT_GT(changedAddresses, 600);
+}
+
+// A group that cannot be worked out at once takes nothing: its persons then go one by one as if it had never come.
+TEST(ValidRegistry, AGroupItCannotWorkOutTakesNothing)
+{
+    // 05.03.1987, a woman's day of ten-digit numbers, with every serial taken but 123.
+    const auto fill = [](ValidRegistry& registry) {
+        for (int serial = 0; serial < 1000; ++serial) {
+            if (serial == 123 || !BirthNumberCheckDigit(875305, serial))
+                continue;
+            TPerson p = Person("", "05.03.1987", 'Z');
+            WriteBirthNumber(p.BirthNumber, 875305, serial, false);
+            registry.Apply(p);
+        }
+    };
+    const TPerson elsewhere = Person("460615500", "15.06.1946", 'M', "novak.jan@example.com");
+    const TPerson lastFree = Person("8753051230", "05.03.1987", 'Z');
+    const std::vector<TPerson> groups[] = {
+        // a nine-digit number, read first, then the day's last serial, then a repeat that must leave the day
+        {elsewhere, lastFree, lastFree},
+        // birth numbers the registry refuses
+        {elsewhere, Person("87530512", "05.03.1987", 'Z')},
+        {elsewhere, Person("871332123", "05.03.1987", 'M')},
+    };
+    for (std::size_t g = 0; g < std::size(groups); ++g) {
+        SCOPED_TRACE(testing::Message() << "group " << g + 1);
+        ValidRegistry refused(Ages(1, 110, 10), Today);
+        ValidRegistry untouched(Ages(1, 110, 10), Today);
+        fill(refused);
+        fill(untouched);
+        std::vector<TPerson> persons = groups[g];
+        EXPECT_FALSE(ApplyAsGroup(refused, persons));
+        ExpectSamePersons(persons, groups[g]);
+        // What comes after takes what the group would have taken.
+        std::vector<TPerson> after = {elsewhere, lastFree};
+        std::vector<TPerson> expected = after;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            refused.Apply(after[i]);
+            untouched.Apply(expected[i]);
+        }
+        ExpectSamePersons(after, expected);
+        EXPECT_EQ(after[0].BirthNumber, "460615500");
+        EXPECT_EQ(after[0].EmailAddress, "novak.jan@example.com");
+        EXPECT_EQ(after[1].BirthNumber, "8753051230");
+    }
+}
