@@ -388,6 +388,48 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
     expectSame(joined, run(ColumnTicks().set(), 1));
 }
 
+// Late in a run that nearly exhausts its birth numbers, days fill up and persons move to other days: threads must
+// still give the bytes of one thread, as the writing thread then takes the persons one by one.
+TEST_F(ValidPersonsTest, RowsMadeOnThreadsMatchOneThreadWhenDaysFillUp)
+{
+    // Men aged 1: 365 days of 909 ten-digit numbers each, 331,785 in all.
+    m_generator.Settings.PersonCount = 330999;
+    m_generator.Settings.AgeFrom = 1;
+    m_generator.Settings.AgeTo = 1;
+    m_generator.Settings.MaleShare = 10;
+    m_generator.ValidPersons = true;
+    ColumnTicks ticks;
+    ticks.set(BirthNumberColumn).set(BirthDateColumn).set(MailColumn);
+    const auto run = [&](int32_t jobs) {
+        m_generator.Seed(3);
+        std::ostringstream out;
+        CsvRowSink sink(out);
+        RunOptions options;
+        options.Jobs = jobs;
+        RunGeneration(m_generator, sink, ticks, {}, options);
+        return out.str();
+    };
+    const std::string one = run(1);
+    const std::string two = run(2);
+    EXPECT_TRUE(one == two) << "rows made on two threads differ from those of one";
+    // The fixture does what it is for: days were filled, so that later persons drawn there had to move.
+    std::set<std::string> numbers;
+    std::map<std::string, int> perDay;
+    std::istringstream lines(one);
+    std::string line;
+    std::getline(lines, line);
+    std::size_t rows = 0;
+    for (; std::getline(lines, line); ++rows) {
+        const std::size_t comma = line.find(',');
+        numbers.insert(line.substr(0, comma));
+        ++perDay[line.substr(comma + 1, line.find(',', comma + 1) - comma - 1)];
+    }
+    EXPECT_EQ(rows, 331000u);
+    EXPECT_EQ(numbers.size(), rows);
+    // A day holds 909 or 910 numbers, as the check digit allows.
+    EXPECT_GT(std::count_if(perDay.begin(), perDay.end(), [](const auto& day) { return day.second >= 909; }), 100);
+}
+
 TEST_F(ValidPersonsTest, HeightAndWeightFollowAgeAndSex)
 {
     m_generator.Settings.PersonCount = 19999;
