@@ -434,35 +434,14 @@ public:
     void Put(const Batch& batch, int32_t& k)
     {
         const PersonBatch& persons = batch.Persons;
-        m_out.clear();
-        int32_t lastRow = 0;
-        try {
-            ExpectFirst(m_registry, persons);
-            std::size_t begin = 0;
-            for (std::size_t i = 0; i < persons.Size(); ++i, ++k) {
-                ExpectAhead(m_registry, persons, i);
-                m_writer.Begin(k);
-                const bool whole = i + 1 == persons.Size();
-                TPerson& person = whole ? m_generator.Person : m_checked;
-                if (whole)
-                    persons.Unpack(i, person);
-                else
-                    persons.UnpackForRegistry(i, person);
-                m_registry.Apply(person);
-                const std::size_t end = batch.RowEnds[i];
-                if (k >= m_writer.First()) {
-                    PutRow(persons, i, std::string_view(batch.Rows).substr(begin, end - begin), person, whole, k);
-                    lastRow = m_writer.RowOf(k);
-                }
-                begin = end;
-            }
-        } catch (...) {
-            if (!m_out.empty())
-                m_prepared.PutPrepared(m_out, lastRow);
-            throw;
-        }
-        if (!m_out.empty())
-            m_prepared.PutPrepared(m_out, lastRow);
+        ExpectFirst(m_registry, persons);
+        PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
+            ExpectAhead(m_registry, persons, i);
+            TPerson& person = Unpacked(persons, i, whole);
+            m_registry.Apply(person);
+            if (k >= m_writer.First())
+                PutRow(persons, i, row, person, whole, k);
+        });
     }
 
     // The batches of group, each as Put would put it, the first person being person k. The registry works out the
@@ -492,46 +471,49 @@ private:
     void PutJudged(const Batch& batch, int32_t& k, std::size_t& verdict)
     {
         const PersonBatch& persons = batch.Persons;
+        PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
+            const ValidRegistry::Verdict& judged = m_verdicts[verdict++];
+            // Most persons keep their birth number: their rows at most take the bearer's number, without the
+            // person being unpacked.
+            if (!whole && judged.Serial < 0) {
+                if (k < m_writer.First())
+                    return;
+                if (judged.Bearer < 2) {
+                    m_out.append(row);
+                    return;
+                }
+                char digits[24];
+                const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
+                const std::string_view number(digits, static_cast<std::size_t>(digitsEnd - digits));
+                if (error == std::errc{} &&
+                    PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number))
+                    return;
+            }
+            TPerson& person = Unpacked(persons, i, whole);
+            ValidRegistry::Impose(person, judged);
+            if (k >= m_writer.First())
+                PutRow(persons, i, row, person, whole, k);
+        });
+    }
+
+    // Person k and the batch's persons after it, each begun on the bar and given to putPerson with its index in the
+    // batch, its row as the thread made it and whether it is the batch's last; putPerson appends the person's row
+    // when it is in the part. The rows appended reach the sink even where a person throws.
+    template <typename PutPerson>
+    void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
+    {
+        const std::size_t size = batch.Persons.Size();
         m_out.clear();
         int32_t lastRow = 0;
         try {
             std::size_t begin = 0;
-            for (std::size_t i = 0; i < persons.Size(); ++i, ++k) {
+            for (std::size_t i = 0; i < size; ++i, ++k) {
                 m_writer.Begin(k);
-                const ValidRegistry::Verdict& judged = m_verdicts[verdict++];
-                const bool whole = i + 1 == persons.Size();
                 const std::size_t end = batch.RowEnds[i];
-                const std::string_view row = std::string_view(batch.Rows).substr(begin, end - begin);
-                begin = end;
-                // Most persons keep their birth number: their rows at most take the bearer's number, without the
-                // person being unpacked.
-                if (!whole && judged.Serial < 0) {
-                    if (k < m_writer.First())
-                        continue;
-                    if (judged.Bearer < 2) {
-                        m_out.append(row);
-                        lastRow = m_writer.RowOf(k);
-                        continue;
-                    }
-                    char digits[24];
-                    const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
-                    const std::string_view number(digits, static_cast<std::size_t>(digitsEnd - digits));
-                    if (error == std::errc{} &&
-                        PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number)) {
-                        lastRow = m_writer.RowOf(k);
-                        continue;
-                    }
-                }
-                TPerson& person = whole ? m_generator.Person : m_checked;
-                if (whole)
-                    persons.Unpack(i, person);
-                else
-                    persons.UnpackForRegistry(i, person);
-                ValidRegistry::Impose(person, judged);
-                if (k >= m_writer.First()) {
-                    PutRow(persons, i, row, person, whole, k);
+                putPerson(i, std::string_view(batch.Rows).substr(begin, end - begin), i + 1 == size);
+                if (k >= m_writer.First())
                     lastRow = m_writer.RowOf(k);
-                }
+                begin = end;
             }
         } catch (...) {
             if (!m_out.empty())
@@ -540,6 +522,17 @@ private:
         }
         if (!m_out.empty())
             m_prepared.PutPrepared(m_out, lastRow);
+    }
+
+    // Person i of persons with the fields the registry reads and changes; the batch's last whole, as Person.
+    TPerson& Unpacked(const PersonBatch& persons, std::size_t i, bool whole)
+    {
+        if (whole) {
+            persons.Unpack(i, m_generator.Person);
+            return m_generator.Person;
+        }
+        persons.UnpackForRegistry(i, m_checked);
+        return m_checked;
     }
 
     void PutRow(const PersonBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
