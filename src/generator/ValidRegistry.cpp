@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -54,8 +55,16 @@ uint64_t TextKey(std::string_view text)
     for (;; i += 8) {
         const std::size_t count = std::min<std::size_t>(8, text.size() - i);
         uint64_t word = 0;
-        for (std::size_t b = 0; b < count; ++b)
-            word |= uint64_t{static_cast<unsigned char>(text[i + b])} << (8 * b);
+        if (count == 8 || text.size() >= 8) {
+            // A short last word is the end of the eight bytes before the text's end, its first bytes shifted out.
+            std::memcpy(&word, text.data() + (count == 8 ? i : text.size() - 8), 8);
+            if constexpr (std::endian::native == std::endian::big)
+                word = __builtin_bswap64(word);
+            word >>= 8 * (8 - count);
+        } else {
+            for (std::size_t b = 0; b < count; ++b)
+                word |= uint64_t{static_cast<unsigned char>(text[i + b])} << (8 * b);
+        }
         hash = Mix(hash ^ word);
         if (i + 8 >= text.size())
             return hash;
