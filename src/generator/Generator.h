@@ -113,4 +113,9 @@ private:
     int32_t m_todayYear = 0;
     std::string m_validTodayText;
     CalendarDate m_validToday;
+    // The valid profile's birth days of each age from m_ageDaysYoungest on, as of m_ageDaysToday: the first day
+    // and the last of age m_ageDaysYoungest + i at 2i and 2i + 1.
+    std::vector<int64_t> m_ageDays;
+    int32_t m_ageDaysYoungest = 0;
+    CalendarDate m_ageDaysToday;
 };
