@@ -1,7 +1,19 @@
 #include "generator/BirthNumbers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+namespace {
+// A text of a few bytes into out, keeping out's buffer: a person's birth date and number are written every person,
+// and the string's own assign costs several times their copying.
+void AssignShort(std::string& out, const char* text, std::size_t size)
+{
+    if (out.size() != size)
+        out.resize(size);
+    std::memcpy(out.data(), text, size);
+}
+} // namespace
 
 int64_t DayNumber(const CalendarDate& date)
 {
@@ -74,7 +86,7 @@ void WriteBirthDate(std::string& out, const CalendarDate& date)
     int32_t year = date.Year;
     for (int i = 9; i >= 6; --i, year /= 10)
         text[i] = static_cast<char>('0' + year % 10);
-    out.assign(text, sizeof text);
+    AssignShort(out, text, sizeof text);
 }
 
 AgeRange RunAgeRange(int32_t ageFrom, int32_t ageTo)
@@ -135,18 +147,26 @@ int32_t BirthNumberRoom(int32_t prefix, bool nineDigits)
 void WriteBirthNumber(std::string& out, int32_t prefix, int32_t serial, bool nineDigits)
 {
     char digits[10];
-    int32_t value = prefix;
-    for (int i = 5; i >= 0; --i, value /= 10)
-        digits[i] = static_cast<char>('0' + value % 10);
-    value = serial;
-    for (int i = 8; i >= 6; --i, value /= 10)
-        digits[i] = static_cast<char>('0' + value % 10);
+    // Two digits at a time: year, month and day, then the serial's hundreds and the rest.
+    const auto putPair = [&digits](int at, int32_t value) {
+        digits[at] = static_cast<char>('0' + value / 10);
+        digits[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    const auto u = static_cast<uint32_t>(prefix);
+    const auto serialDigits = static_cast<uint32_t>(serial);
+    putPair(0, static_cast<int32_t>(u / 10000 % 100));
+    putPair(2, static_cast<int32_t>(u / 100 % 100));
+    putPair(4, static_cast<int32_t>(u % 100));
+    digits[6] = static_cast<char>('0' + serialDigits / 100 % 10);
+    putPair(7, static_cast<int32_t>(serialDigits % 100));
     std::size_t length = 9;
     if (!nineDigits) {
-        digits[9] = static_cast<char>('0' + BirthNumberCheckDigit(prefix, serial).value_or(0));
+        // Ten digits n·10 + c divisible by 11 need c ≡ n (mod 11); remainder 10 has no digit and writes 0.
+        const auto remainder = static_cast<uint32_t>((uint64_t{u} * 1000 + serialDigits) % 11);
+        digits[9] = static_cast<char>('0' + (remainder == 10 ? 0 : remainder));
         length = 10;
     }
-    out.assign(digits, length);
+    AssignShort(out, digits, length);
 }
 
 int64_t BirthNumberCapacity(int32_t youngest, int32_t oldest, const CalendarDate& today, bool men, bool women)

@@ -1,6 +1,7 @@
 #include "generator/PhoneNumbers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr int32_t Praha[] = {2};
@@ -45,17 +46,35 @@ int32_t FixedLineFillCount(int32_t areaCode)
     return areaCode < 10 ? 100 : 10;
 }
 
+namespace {
+// Every group 0 … 999 as its three digits and the space after it.
+constexpr std::array<std::array<char, 4>, 1000> MakeGroupTexts()
+{
+    std::array<std::array<char, 4>, 1000> texts{};
+    for (int32_t value = 0; value < 1000; ++value)
+        texts[static_cast<std::size_t>(value)] = {static_cast<char>('0' + value / 100),
+                                                  static_cast<char>('0' + value / 10 % 10),
+                                                  static_cast<char>('0' + value % 10), ' '};
+    return texts;
+}
+constexpr auto GroupTexts = MakeGroupTexts();
+
+const std::array<char, 4>& GroupText(int32_t group)
+{
+    // The last three digits, as a group of more would write them.
+    return GroupTexts[static_cast<std::size_t>((group % 1000 + 1000) % 1000)];
+}
+} // namespace
+
 void WritePhoneNumber(std::string& out, int32_t first, int32_t second, int32_t third)
 {
-    char text[11];
-    const int32_t groups[] = {first, second, third};
-    for (int g = 0; g < 3; ++g) {
-        char* w = text + g * 4;
-        w[0] = static_cast<char>('0' + groups[g] / 100 % 10);
-        w[1] = static_cast<char>('0' + groups[g] / 10 % 10);
-        w[2] = static_cast<char>('0' + groups[g] % 10);
-        if (g < 2)
-            w[3] = ' ';
-    }
-    out.assign(text, sizeof text);
+    // Three groups of four bytes, the last one's space cut off: a person's numbers keep their buffers, so this is
+    // three copies and no call.
+    char text[12];
+    std::memcpy(text, GroupText(first).data(), 4);
+    std::memcpy(text + 4, GroupText(second).data(), 4);
+    std::memcpy(text + 8, GroupText(third).data(), 4);
+    if (out.size() != 11)
+        out.resize(11);
+    std::memcpy(out.data(), text, 11);
 }
