@@ -17,10 +17,12 @@ export CTEST_OUTPUT_ON_FAILURE=1
 summaries=$(mktemp)
 stage_log=$(mktemp)
 trap 'rm -f "$summaries" "$stage_log"' EXIT
+# A stage's ctest may run under a command of its own (ctest_prefix).
+ctest_prefix=()
 stage_ctest() {
     local stage=$1
     shift
-    ctest "$@" | tee "$stage_log"
+    "${ctest_prefix[@]}" ctest "$@" | tee "$stage_log"
     { grep -E 'tests failed out of' "$stage_log" || true; } | sed "s/^/$stage: /" >>"$summaries"
 }
 
@@ -60,7 +62,12 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
 cmake --build build-win -j "$jobs"
 (cd build-win && LC_ALL=C.UTF-8 cpack >/dev/null)
+# All of a prefix's wine processes share one wine desktop, made by whichever needs it first: made by a test without
+# a display (the automation writer's tests make hidden windows), it has none for the window tests that start beside
+# it. So every test of the stage has the display, one virtual display for the whole stage where none is set.
+ctest_prefix=(tests/winwindow/with-display.sh)
 stage_ctest windows --test-dir build-win -j "$jobs"
+ctest_prefix=()
 
 # These kernels run no 32-bit program, not even under wine: the 32-bit build's packages and images are checked only.
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DGD_BUILD_UI=OFF \
