@@ -456,11 +456,11 @@ void Generator::GenerateValidPerson(int32_t k)
     // Each age's birth days are worked out once a day and age range; a range wider than any window allows is
     // worked out person by person.
     constexpr int32_t MostAgesKept = 1000;
-    const bool sameToday =
-        today.Day == m_ageDaysToday.Day && today.Month == m_ageDaysToday.Month && today.Year == m_ageDaysToday.Year;
+    const bool sameToday = today.Day == m_ageDaysToday.Day && today.Month == m_ageDaysToday.Month &&
+                           today.Year == m_ageDaysToday.Year;
     const int64_t agesKept = int64_t{ages.Oldest} - ages.Youngest + 1;
-    if (agesKept <= MostAgesKept && (!sameToday || m_ageDaysYoungest != ages.Youngest ||
-                                     m_ageDays.size() != 2 * static_cast<std::size_t>(agesKept))) {
+    if (agesKept <= MostAgesKept &&
+        (!sameToday || m_ageDaysYoungest != ages.Youngest || m_ageDays.size() != 2 * static_cast<std::size_t>(agesKept))) {
         m_ageDays.clear();
         for (int32_t age = ages.Youngest; age <= ages.Oldest; ++age) {
             const DayWindow window = BirthDaysForAges(age, age, today);
@@ -500,7 +500,7 @@ void Generator::GenerateValidPerson(int32_t k)
     DrawNames();
     BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
     if (Registry)
-        Registry->ExpectMailAddress(p.EmailAddress, p.Sex, m_surnameEntry, m_firstNameEntry);
+        Registry->ExpectMailAddress(p.EmailAddress);
     DrawHome();
 
     p.Title.clear();
@@ -533,15 +533,11 @@ void Generator::DrawNames()
 {
     TPerson& p = Person;
     if (p.Sex == 'M') {
-        m_firstNameEntry = Random(RunLists().MaleFirstNameCount) + 1;
-        AssignText(p.FirstName, RunLists().MaleFirstNameAt(m_firstNameEntry));
-        m_surnameEntry = Random(RunLists().MaleSurnameCount) + 1;
-        AssignText(p.Surname, RunLists().MaleSurnameAt(m_surnameEntry));
+        AssignText(p.FirstName, RunLists().MaleFirstNameAt(Random(RunLists().MaleFirstNameCount) + 1));
+        AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
     } else {
-        m_firstNameEntry = Random(RunLists().FemaleFirstNameCount) + 1;
-        AssignText(p.FirstName, RunLists().FemaleFirstNameAt(m_firstNameEntry));
-        m_surnameEntry = Random(RunLists().FemaleSurnameCount) + 1;
-        AssignText(p.Surname, RunLists().FemaleSurnameAt(m_surnameEntry));
+        AssignText(p.FirstName, RunLists().FemaleFirstNameAt(Random(RunLists().FemaleFirstNameCount) + 1));
+        AssignText(p.Surname, RunLists().FemaleSurnameAt(Random(RunLists().FemaleSurnameCount) + 1));
     }
 }
 
@@ -689,13 +685,6 @@ std::string Generator::MakePlainWebAddress(std::string_view surname, std::string
     std::string address;
     BuildPlainWebAddress(address, mail);
     return address;
-}
-
-std::string Generator::MakePlainName(std::string_view name)
-{
-    std::string plain(2 * name.size(), '\0');
-    plain.resize(static_cast<std::size_t>(PutPlain(plain.data(), name) - plain.data()));
-    return plain;
 }
 
 std::string Generator::FoldDiacritics(std::string_view text)

@@ -46,8 +46,6 @@ public:
     // anything else dropped; an empty name leaves out its separator, two empty names give "anonym".
     static std::string MakePlainMailAddress(std::string_view surname, std::string_view firstName);
     static std::string MakePlainWebAddress(std::string_view surname, std::string_view firstName);
-    // One name as those addresses hold it: plain a–z, empty when nothing of it is a letter.
-    static std::string MakePlainName(std::string_view name);
     // The Czech accented letters (and ľ, Ľ) replaced by plain ones; the same length.
     static std::string FoldDiacritics(std::string_view text);
     // Lowercase by the case pairs of code page 1250, whatever the locale.
@@ -118,9 +116,6 @@ private:
     // The valid profile's birth days of each age from m_ageDaysYoungest on, as of m_ageDaysToday: the first day
     // and the last of age m_ageDaysYoungest + i at 2i and 2i + 1.
     std::vector<int64_t> m_ageDays;
-    // The list entries (from 1) of the last names DrawNames drew.
-    int32_t m_firstNameEntry = 0;
-    int32_t m_surnameEntry = 0;
     int32_t m_ageDaysYoungest = 0;
     CalendarDate m_ageDaysToday;
 };

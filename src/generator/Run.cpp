@@ -181,8 +181,9 @@ public:
     BlockMakers(const Generator& generator, const RandomSource& origin, const PersonWriter& writer,
                 const PreparedRows* prepared, bool packEach, int32_t jobs, int32_t firstMade, int32_t last)
         : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_packEach(packEach),
-          m_firstMade(firstMade), m_last(last), m_blocks(static_cast<std::size_t>(jobs)),
-          m_nextBlock(BlockOf(firstMade)), m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
+          m_firstMade(firstMade),
+          m_last(last), m_blocks(static_cast<std::size_t>(jobs)), m_nextBlock(BlockOf(firstMade)),
+          m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
         try {
             for (int32_t j = 0; j < jobs; ++j)
@@ -498,7 +499,8 @@ private:
     // Person k and the batch's persons after it, each begun on the bar and given to putPerson with its index in the
     // batch, its row as the thread made it and whether it is the batch's last; putPerson appends the person's row
     // when it is in the part. The rows appended reach the sink even where a person throws.
-    template <typename PutPerson> void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
+    template <typename PutPerson>
+    void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
     {
         const std::size_t size = batch.Persons.Size();
         m_out.clear();
@@ -751,12 +753,7 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
     std::optional<ValidRegistry> registry;
     RunOptions run = options;
     if (generator.ValidPersons) {
-        // One thread's persons tell the registry the list entries of their names, so that it counts their bearers
-        // by number in a small table; a run on threads counts them by hash, as finding a number from the name's
-        // text on the writing thread costs more than the hash table's reads.
-        registry.emplace(generator.Settings, TodayDate(),
-                         options.Jobs == 1 ? MailNames::OfLists(generator.Lists, ValidRegistry::MaxDensePairs)
-                                           : MailNames());
+        registry.emplace(generator.Settings, TodayDate());
         run.Stage = [&registry, outer = options.Stage](TPerson& person) {
             registry->Apply(person);
             if (outer)

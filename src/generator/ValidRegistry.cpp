@@ -201,26 +201,7 @@ void NameCounter::Rehash(std::size_t slots)
             m_slots[Find(old[i] >> CountBits)] = old[i];
 }
 
-void PairCounter::Reset(std::size_t pairs)
-{
-    m_memory = ZeroedMemory(pairs * sizeof(uint16_t));
-    m_counts = m_memory.As<uint16_t>();
-    m_large.clear();
-}
-
-uint64_t PairCounter::Add(uint32_t pair)
-{
-    uint16_t& count = m_counts[pair];
-    if (count < UINT16_MAX - 1)
-        return ++count;
-    // From 2^16 − 1 bearers of one name on, the count lives beside the table.
-    count = UINT16_MAX;
-    const auto [large, added] = m_large.try_emplace(pair, UINT16_MAX - 1);
-    return ++large->second;
-}
-
-ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& today, MailNames names)
-    : m_today(today), m_names(std::move(names))
+ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& today) : m_today(today)
 {
     const AgeRange ages = RunAgeRange(settings.AgeFrom, settings.AgeTo);
     const DayWindow days = BirthDaysForAges(ages.Youngest, ages.Oldest, today);
@@ -240,28 +221,8 @@ ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& t
                                    ": make fewer persons or widen the age range");
     m_takenMemory = ZeroedMemory(PrefixForms * WordsPerPrefix * sizeof(uint64_t));
     m_taken = m_takenMemory.As<uint64_t>();
-    if (m_names.Pairs() > MaxDensePairs)
-        m_names = MailNames();
-    if (m_names.Pairs() > 0) {
-        m_pairBearers.Reset(m_names.Pairs());
-    } else {
-        // A table as large as the run needs, up to what a few million names fill; larger runs grow it as they go.
-        m_bearers.Reserve(static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22)));
-    }
-}
-
-ValidRegistry::NameKey ValidRegistry::KeyOf(std::string_view name) const
-{
-    NameKey key;
-    key.Pair = m_expectedPair >= 0 && name == m_expectedName ? m_expectedPair : m_names.PairOf(name);
-    if (key.Pair < 0)
-        key.Hash = TextKey(name);
-    return key;
-}
-
-uint64_t ValidRegistry::AddBearer(const NameKey& key)
-{
-    return key.Pair >= 0 ? m_pairBearers.Add(static_cast<uint32_t>(key.Pair)) : m_bearers.Add(key.Hash);
+    // A table as large as the run needs, up to what a few million names fill; larger runs grow it as they go.
+    m_bearers.Reserve(static_cast<std::size_t>(std::min<int64_t>(persons, 1 << 22)));
 }
 
 void ValidRegistry::Apply(TPerson& person)
@@ -276,9 +237,9 @@ void ValidRegistry::Apply(TPerson& person)
     if (index < 0)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
     const std::size_t at = person.EmailAddress.rfind('@');
-    const NameKey name = KeyOf(MailName(person.EmailAddress));
+    const uint64_t nameHash = TextKey(MailName(person.EmailAddress));
     MakeBirthNumberUnique(person, prefix, serial, nine);
-    MakeAddressesUnique(person, at, name);
+    MakeAddressesUnique(person, at, nameHash);
 }
 
 void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const
@@ -291,24 +252,7 @@ void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineD
 
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
 {
-    // The dense table's rows in use lie in the caches already: finding a name's number there costs as much as
-    // the read it would fetch.
-    m_expectedPair = -1;
-    if (m_names.Pairs() == 0)
-        m_bearers.Prefetch(TextKey(MailName(address)));
-}
-
-void ValidRegistry::ExpectMailAddress(std::string_view address, char sex, int32_t surnameEntry,
-                                      int32_t firstNameEntry) const
-{
-    m_expectedPair = m_names.PairOfEntries(sex, surnameEntry, firstNameEntry);
-    if (m_expectedPair < 0) {
-        ExpectMailAddress(address);
-        return;
-    }
-    const std::string_view name = MailName(address);
-    m_expectedName.assign(name.data(), name.size());
-    m_pairBearers.Prefetch(static_cast<uint32_t>(m_expectedPair));
+    m_bearers.Prefetch(TextKey(MailName(address)));
 }
 
 void ValidRegistry::Expect(std::string_view birthNumber, std::string_view address) const
@@ -395,9 +339,9 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32
     Take(newPrefix, newNine, free);
 }
 
-void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, const NameKey& name)
+void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash)
 {
-    NumberAddresses(person, at, AddBearer(name));
+    NumberAddresses(person, at, m_bearers.Add(nameHash));
 }
 
 bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
@@ -448,19 +392,15 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
     }
     // Each name's bearers in their own order, in the order of the name table's slots, which stays as it is for the
     // whole group.
-    // The lists' names by their number, below 2^21, the others after them by their slot.
     m_bearers.Reserve(m_bearers.Names() + n);
-    const int pairShift = std::max(0, static_cast<int>(std::bit_width(m_names.Pairs())) - 21);
     m_nameRecords.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const NameKey key = KeyOf(MailName(addresses[i]));
-        const uint32_t position = key.Pair >= 0 ? static_cast<uint32_t>(key.Pair >> pairShift)
-                                                : (uint32_t{1} << 21 | m_bearers.Position(key.Hash) >> 1);
-        m_nameRecords[i] = {key, static_cast<uint32_t>(i), position};
+        const uint64_t hash = TextKey(MailName(addresses[i]));
+        m_nameRecords[i] = {hash, static_cast<uint32_t>(i), m_bearers.Position(hash)};
     }
     SortByKey(m_nameRecords, m_nameRoom, [](const NameRecord& record) { return record.Position; });
     for (const NameRecord& record : m_nameRecords)
-        verdicts[record.Person].Bearer = AddBearer(record.Key);
+        verdicts[record.Person].Bearer = m_bearers.Add(record.Hash);
     return true;
 }
 

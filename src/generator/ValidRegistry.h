@@ -4,7 +4,6 @@
 // person order come out the same as persons made one after another.
 
 #include "generator/GenSettings.h"
-#include "generator/MailNames.h"
 #include "generator/Person.h"
 #include "generator/ZeroedMemory.h"
 #include "work/Work.h"
@@ -12,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -47,34 +45,12 @@ private:
     std::unordered_map<uint64_t, uint64_t> m_large; // by tag, the counts that outgrow 24 bits
 };
 
-// How many persons bear each name of a run's MailNames, by its number: two bytes a name, so that the default lists'
-// eight million names take 17 MB, of which a run reads only the rows of the surnames it draws, close together.
-class PairCounter
-{
-public:
-    // Room for pairs names, each counted 0 times.
-    void Reset(std::size_t pairs);
-    // Counts name pair once more; returns its new count.
-    uint64_t Add(uint32_t pair);
-    void Prefetch(uint32_t pair) const { __builtin_prefetch(&m_counts[pair]); }
-
-private:
-    ZeroedMemory m_memory;
-    uint16_t* m_counts = nullptr; // UINT16_MAX: the count lives in m_large
-    std::unordered_map<uint32_t, uint64_t> m_large;
-};
-
 class ValidRegistry
 {
 public:
     // For a run of settings.PersonCount + 1 persons of the ages and sexes the settings give, on today. Throws
     // BirthNumberRoomError, before anything is written, when fewer birth numbers exist for them than the run makes.
-    // The bearers of names are counted by their number, the numbers given the same as by hash, with far less
-    // memory read; any other name by its hash.
-    ValidRegistry(const TGenSettings& settings, const CalendarDate& today, MailNames names = {});
-    // The most names that a run counts by number: the default lists make about 8.8 million; lists of every name
-    // in the register make too many for a dense table, whose pages would then be touched all over.
-    static constexpr std::size_t MaxDensePairs = std::size_t{1} << 24;
+    ValidRegistry(const TGenSettings& settings, const CalendarDate& today);
 
     // Makes person, one made by the valid profile, unique among the persons applied before it:
     // - a birth number already given becomes the next free one of the same birth day and sex (the serial counted
@@ -91,8 +67,8 @@ public:
     // What Apply does to one person of a group, as ApplyGroup works it out.
     struct Verdict
     {
-        int32_t Serial = -1; // the birth number's new serial; -1 where it stays
-        uint64_t Bearer = 1; // which bearer of its e-mail address's name the person is: from 2 on, its number
+        int32_t Serial = -1;  // the birth number's new serial; -1 where it stays
+        uint64_t Bearer = 1;  // which bearer of its e-mail address's name the person is: from 2 on, its number
     };
 
     // For consecutive persons, given in person order by their birth numbers and e-mail addresses, takes what Apply
@@ -110,26 +86,13 @@ public:
     // overlap the making of the rest of the person instead of waiting at Apply.
     void ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const;
     void ExpectMailAddress(std::string_view address) const;
-    // The same, for the address the valid profile made of a person of sex from the lists' surname entry and
-    // first name entry (from 1): where these are the lists of the registry's MailNames, Apply finds the name's
-    // number without reading the name's text, for as long as no other address is expected.
-    void ExpectMailAddress(std::string_view address, char sex, int32_t surnameEntry, int32_t firstNameEntry) const;
     // Both from a made person's texts; a birth number Apply would refuse is left out.
     void Expect(std::string_view birthNumber, std::string_view address) const;
 
 private:
-    // Where a name's bearers are counted: by its number among the lists' names, or else by its hash.
-    struct NameKey
-    {
-        int64_t Pair = -1;
-        uint64_t Hash = 0;
-    };
-    NameKey KeyOf(std::string_view name) const;
-    uint64_t AddBearer(const NameKey& key);
-
     void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);
     // at: where the e-mail address's "@" is; nameHash: the hash of what comes before it.
-    void MakeAddressesUnique(TPerson& person, std::size_t at, const NameKey& name);
+    void MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash);
     // A free serial of the prefix and form, counted on from serial; -1 when it has none left.
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
@@ -137,7 +100,7 @@ private:
     // A group's persons as ApplyGroup sorts them, kept between groups for their room.
     struct NameRecord
     {
-        NameKey Key;
+        uint64_t Hash;
         uint32_t Person;
         uint32_t Position;
     };
@@ -155,11 +118,5 @@ private:
     // large one at most 19 MB, however many persons it makes.
     ZeroedMemory m_takenMemory;
     uint64_t* m_taken = nullptr;
-    // Persons per e-mail address before the "@": the lists' names by number, any other by hash.
-    MailNames m_names;
-    PairCounter m_pairBearers;
-    NameCounter m_bearers;
-    // The name last expected with its number, -1 for none: the generator tells it just before Apply comes.
-    mutable std::string m_expectedName;
-    mutable int64_t m_expectedPair = -1;
+    NameCounter m_bearers; // persons per e-mail address before the "@"
 };

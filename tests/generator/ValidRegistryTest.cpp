@@ -188,20 +188,6 @@ TEST(NameCounter, CountsOnPastTwentyFourBitsAndSharesOnlyAmongEqualHighBits)
     EXPECT_EQ(counter.Add(hash), last + 2);
 }
 
-TEST(PairCounter, CountsOnPastSixteenBitsEachNameForItself)
-{
-    PairCounter counter;
-    counter.Reset(8);
-    const uint64_t last = (uint64_t{1} << 16) + 2;
-    uint64_t wrong = 0;
-    for (uint64_t expected = 1; expected <= last; ++expected)
-        wrong += counter.Add(3) != expected ? 1 : 0;
-    EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(counter.Add(2), 1u);
-    EXPECT_EQ(counter.Add(4), 1u);
-    EXPECT_EQ(counter.Add(3), last + 1);
-}
-
 namespace {
 
 // Persons crowded onto a few birth days, both forms, and a few names, so that most of them repeat a birth number or
@@ -257,11 +243,12 @@ void ExpectSamePersons(const std::vector<TPerson>& actual, const std::vector<TPe
 
 } // namespace
 
-namespace {
-
-void ExpectGroupsAsOneByOne(ValidRegistry& grouped)
+// A group, read in the order of the registry's memory, must give every person what one by one would, whatever was
+// applied before it and in whichever way.
+TEST(ValidRegistry, AGroupGivesWhatPersonsOneByOneGive)
 {
     ValidRegistry oneByOne(Ages(1, 110, 5), Today);
+    ValidRegistry grouped(Ages(1, 110, 5), Today);
     std::vector<TPerson> expected;
     std::vector<TPerson> actual;
     // One by one, then a group of one and a large group, a few one by one, and a large group again.
@@ -291,22 +278,6 @@ void ExpectGroupsAsOneByOne(ValidRegistry& grouped)
     }
     EXPECT_GT(changedNumbers, 300);
     EXPECT_GT(changedAddresses, 600);
-}
-
-} // namespace
-
-// A group, read in the order of the registry's memory, must give every person what one by one would, whatever was
-// applied before it and in whichever way; names counted by their number among the lists' names get the numbers
-// that their hashes give, beside names counted by hash.
-TEST(ValidRegistry, AGroupGivesWhatPersonsOneByOneGive)
-{
-    const std::vector<std::string_view> surnames = {"Nov\xE1k", "Nov\xE1kov\xE1", "Kr\xE1l"};
-    const std::vector<std::string_view> firstNames = {"Jan", "Eva"};
-    for (const bool numbered : {false, true}) {
-        SCOPED_TRACE(numbered ? "novak.jan and novakova.eva counted by number" : "every name counted by hash");
-        ValidRegistry grouped(Ages(1, 110, 5), Today, numbered ? MailNames(surnames, firstNames, 100) : MailNames());
-        ExpectGroupsAsOneByOne(grouped);
-    }
 }
 
 // A group that cannot be worked out at once takes nothing: its persons then go one by one as if it had never come.
