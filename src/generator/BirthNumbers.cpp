@@ -1,19 +1,9 @@
 #include "generator/BirthNumbers.h"
 
-#include <algorithm>
-#include <cstring>
-#include <utility>
+#include "generator/ShortText.h"
 
-namespace {
-// A text of a few bytes into out, keeping out's buffer: a person's birth date and number are written every person,
-// and the string's own assign costs several times their copying.
-void AssignShort(std::string& out, const char* text, std::size_t size)
-{
-    if (out.size() != size)
-        out.resize(size);
-    std::memcpy(out.data(), text, size);
-}
-} // namespace
+#include <algorithm>
+#include <utility>
 
 int64_t DayNumber(const CalendarDate& date)
 {
@@ -86,7 +76,7 @@ void WriteBirthDate(std::string& out, const CalendarDate& date)
     int32_t year = date.Year;
     for (int i = 9; i >= 6; --i, year /= 10)
         text[i] = static_cast<char>('0' + year % 10);
-    AssignShort(out, text, sizeof text);
+    AssignShortText(out, {text, sizeof text});
 }
 
 AgeRange RunAgeRange(int32_t ageFrom, int32_t ageTo)
@@ -161,12 +151,10 @@ void WriteBirthNumber(std::string& out, int32_t prefix, int32_t serial, bool nin
     putPair(7, static_cast<int32_t>(serialDigits % 100));
     std::size_t length = 9;
     if (!nineDigits) {
-        // Ten digits n·10 + c divisible by 11 need c ≡ n (mod 11); remainder 10 has no digit and writes 0.
-        const auto remainder = static_cast<uint32_t>((uint64_t{u} * 1000 + serialDigits) % 11);
-        digits[9] = static_cast<char>('0' + (remainder == 10 ? 0 : remainder));
+        digits[9] = static_cast<char>('0' + BirthNumberCheckDigit(prefix, serial).value_or(0));
         length = 10;
     }
-    AssignShort(out, digits, length);
+    AssignShortText(out, {digits, length});
 }
 
 int64_t BirthNumberCapacity(int32_t youngest, int32_t oldest, const CalendarDate& today, bool men, bool women)

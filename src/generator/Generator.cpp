@@ -453,30 +453,7 @@ void Generator::GenerateValidPerson(int32_t k)
     // and the age is completed years on today by construction.
     const AgeRange ages = RunAgeRange(s.AgeFrom, s.AgeTo);
     p.Age = ages.Youngest + Random(ages.Oldest - ages.Youngest + 1);
-    // Each age's birth days are worked out once a day and age range; a range wider than any window allows is
-    // worked out person by person.
-    constexpr int32_t MostAgesKept = 1000;
-    const bool sameToday = today.Day == m_ageDaysToday.Day && today.Month == m_ageDaysToday.Month &&
-                           today.Year == m_ageDaysToday.Year;
-    const int64_t agesKept = int64_t{ages.Oldest} - ages.Youngest + 1;
-    if (agesKept <= MostAgesKept &&
-        (!sameToday || m_ageDaysYoungest != ages.Youngest || m_ageDays.size() != 2 * static_cast<std::size_t>(agesKept))) {
-        m_ageDays.clear();
-        for (int32_t age = ages.Youngest; age <= ages.Oldest; ++age) {
-            const DayWindow window = BirthDaysForAges(age, age, today);
-            m_ageDays.push_back(window.First);
-            m_ageDays.push_back(window.Last);
-        }
-        m_ageDaysYoungest = ages.Youngest;
-        m_ageDaysToday = today;
-    }
-    DayWindow days;
-    if (agesKept <= MostAgesKept) {
-        const auto at = 2 * static_cast<std::size_t>(p.Age - ages.Youngest);
-        days = {m_ageDays[at], m_ageDays[at + 1]};
-    } else {
-        days = BirthDaysForAges(p.Age, p.Age, today);
-    }
+    const DayWindow days = BirthDaysOfAge(p.Age, ages, today);
     const CalendarDate birth = DateOfDayNumber(days.First + Random(static_cast<int32_t>(days.Last - days.First + 1)));
     WriteBirthDate(p.BirthDate, birth);
     // As the designed rules leave it; a generator of another thread leaves it to its run.
@@ -527,6 +504,25 @@ void Generator::GenerateValidPerson(int32_t k)
     }
 
     BuildPlainWebAddress(p.WebAddress, p.EmailAddress);
+}
+
+DayWindow Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today)
+{
+    constexpr int64_t MostAgesKept = 1000;
+    const int64_t count = int64_t{ages.Oldest} - ages.Youngest + 1;
+    if (count > MostAgesKept)
+        return BirthDaysForAges(age, age, today);
+    const bool kept = !m_ageDays.empty() && ages.Youngest == m_ageDaysAges.Youngest &&
+                      ages.Oldest == m_ageDaysAges.Oldest && today.Day == m_ageDaysToday.Day &&
+                      today.Month == m_ageDaysToday.Month && today.Year == m_ageDaysToday.Year;
+    if (!kept) {
+        m_ageDays.clear();
+        for (int32_t each = ages.Youngest; each <= ages.Oldest; ++each)
+            m_ageDays.push_back(BirthDaysForAges(each, each, today));
+        m_ageDaysAges = ages;
+        m_ageDaysToday = today;
+    }
+    return m_ageDays[static_cast<std::size_t>(age - ages.Youngest)];
 }
 
 void Generator::DrawNames()

@@ -2,6 +2,7 @@
 // Everything a run works on — reference tables, settings, the current person, the pools and the one
 // random source — and the operations that make a person. The window owns one; so does the command line.
 
+#include "generator/BirthNumbers.h"
 #include "generator/GenSettings.h"
 #include "generator/Person.h"
 #include "generator/Random.h"
@@ -95,6 +96,9 @@ private:
     void DrawHome();
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
+    // The birth days of a person of age, one of ages, on today: worked out once a day and age range for a range of
+    // up to a thousand ages, and person by person for a wider one.
+    DayWindow BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today);
     // YearOf(TodayText()), worked out again only when today's text changes.
     int32_t CurrentYear();
     // Today as a date, worked out again only when today's text changes.
@@ -113,9 +117,8 @@ private:
     int32_t m_todayYear = 0;
     std::string m_validTodayText;
     CalendarDate m_validToday;
-    // The valid profile's birth days of each age from m_ageDaysYoungest on, as of m_ageDaysToday: the first day
-    // and the last of age m_ageDaysYoungest + i at 2i and 2i + 1.
-    std::vector<int64_t> m_ageDays;
-    int32_t m_ageDaysYoungest = 0;
+    // The valid profile's birth days of each age of m_ageDaysAges, as of m_ageDaysToday.
+    std::vector<DayWindow> m_ageDays;
+    AgeRange m_ageDaysAges;
     CalendarDate m_ageDaysToday;
 };

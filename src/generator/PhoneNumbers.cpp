@@ -1,5 +1,7 @@
 #include "generator/PhoneNumbers.h"
 
+#include "generator/ShortText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,13 +70,10 @@ const std::array<char, 4>& GroupText(int32_t group)
 
 void WritePhoneNumber(std::string& out, int32_t first, int32_t second, int32_t third)
 {
-    // Three groups of four bytes, the last one's space cut off: a person's numbers keep their buffers, so this is
-    // three copies and no call.
+    // Three groups of four bytes, the last one's space cut off.
     char text[12];
     std::memcpy(text, GroupText(first).data(), 4);
     std::memcpy(text + 4, GroupText(second).data(), 4);
     std::memcpy(text + 8, GroupText(third).data(), 4);
-    if (out.size() != 11)
-        out.resize(11);
-    std::memcpy(out.data(), text, 11);
+    AssignShortText(out, {text, 11});
 }

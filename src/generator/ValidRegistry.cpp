@@ -55,7 +55,7 @@ uint64_t TextKey(std::string_view text)
     for (;; i += 8) {
         const std::size_t count = std::min<std::size_t>(8, text.size() - i);
         uint64_t word = 0;
-        if (count == 8 || text.size() >= 8) {
+        if (text.size() >= 8) {
             // A short last word is the end of the eight bytes before the text's end, its first bytes shifted out.
             std::memcpy(&word, text.data() + (count == 8 ? i : text.size() - 8), 8);
             if constexpr (std::endian::native == std::endian::big)
