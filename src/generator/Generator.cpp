@@ -445,7 +445,7 @@ void Generator::GenerateValidPerson(int32_t k)
 {
     TPerson& p = Person;
     const TGenSettings& s = Settings;
-    const CalendarDate today = Today();
+    const CalendarDate today = Work.Today();
 
     p.PersonalNumber = k;
 
@@ -482,8 +482,9 @@ void Generator::GenerateValidPerson(int32_t k)
 
     p.Title.clear();
     if (p.Age >= YoungestTitleAge) {
-        const std::string_view title = RunLists().TitleAt(Random(3 * RunLists().TitleCount) + 1);
-        if (TitleFits(title, birth.Year, p.Age, today.Year))
+        const int32_t entry = Random(3 * RunLists().TitleCount) + 1;
+        const std::string_view title = RunLists().TitleAt(entry);
+        if (!title.empty() && TitleEntryFits(entry, title, birth.Year, p.Age, today.Year))
             AssignText(p.Title, title);
     }
 
@@ -523,6 +524,20 @@ DayWindow Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const Cal
         m_ageDaysToday = today;
     }
     return m_ageDays[static_cast<std::size_t>(age - ages.Youngest)];
+}
+
+bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t birthYear, int32_t age,
+                               int32_t thisYear)
+{
+    const auto at = static_cast<std::size_t>(entry);
+    if (at >= m_titles.size())
+        m_titles.resize(at + 1);
+    KnownTitle& known = m_titles[at];
+    if (known.Text != title) {
+        known.Demand = TitleDemand(title);
+        known.Text.assign(title);
+    }
+    return known.Demand.Fits(birthYear, age, thisYear);
 }
 
 void Generator::DrawNames()
@@ -573,16 +588,6 @@ double Generator::DrawDeviation()
         sum += pair / 1000 + pair % 1000;
     }
     return (sum - 1998) / 577.3494;
-}
-
-const CalendarDate& Generator::Today()
-{
-    const std::string today = Work.TodayText();
-    if (today != m_validTodayText) {
-        Work.SplitDate(today, m_validToday.Day, m_validToday.Month, m_validToday.Year);
-        m_validTodayText = today;
-    }
-    return m_validToday;
 }
 
 std::string Generator::MakeBirthNumber(std::string_view birthDate, char sex)

@@ -6,6 +6,7 @@
 #include "generator/GenSettings.h"
 #include "generator/Person.h"
 #include "generator/Random.h"
+#include "generator/Titles.h"
 #include "lists/RefLists.h"
 #include "work/Work.h"
 
@@ -101,8 +102,8 @@ private:
     DayWindow BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today);
     // YearOf(TodayText()), worked out again only when today's text changes.
     int32_t CurrentYear();
-    // Today as a date, worked out again only when today's text changes.
-    const CalendarDate& Today();
+    // Whether the title of the title list's entry fits a person born in birthYear, age years old in thisYear.
+    bool TitleEntryFits(int32_t entry, std::string_view title, int32_t birthYear, int32_t age, int32_t thisYear);
     // The birth number of a split birth date; makes the one draw.
     void BuildBirthNumber(std::string& out, int32_t year, int32_t month, int32_t day, char sex);
 
@@ -115,10 +116,16 @@ private:
     const TRefLists* m_runLists = nullptr;
     std::string m_todayText;
     int32_t m_todayYear = 0;
-    std::string m_validTodayText;
-    CalendarDate m_validToday;
     // The valid profile's birth days of each age of m_ageDaysAges, as of m_ageDaysToday.
     std::vector<DayWindow> m_ageDays;
     AgeRange m_ageDaysAges;
     CalendarDate m_ageDaysToday;
+    // What the titles drawn so far demand, by their entry in the title list, each with the text it was read from:
+    // an entry whose text has changed since, as a list loaded anew may have, is read again.
+    struct KnownTitle
+    {
+        std::string Text;
+        TitleDemand Demand;
+    };
+    std::vector<KnownTitle> m_titles;
 };

@@ -57,15 +57,9 @@ bool StartsWithTitle(std::string_view text, std::size_t pos, std::string_view ti
     return end == text.size() || IsSeparator(text[end]);
 }
 
-bool RuleFits(const TitleRule& rule, int32_t birthYear, int32_t age, int32_t thisYear)
-{
-    return age >= rule.MinimumAge &&
-           std::max(birthYear + rule.MinimumAge, rule.FirstYear) <= std::min(thisYear, rule.LastYear);
-}
-
 } // namespace
 
-bool TitleFits(std::string_view title, int32_t birthYear, int32_t age, int32_t thisYear)
+TitleDemand::TitleDemand(std::string_view title)
 {
     std::size_t pos = 0;
     while (pos < title.size()) {
@@ -84,9 +78,24 @@ bool TitleFits(std::string_view title, int32_t birthYear, int32_t age, int32_t t
         if (length == 0)
             while (pos + length < title.size() && !IsSeparator(title[pos + length]))
                 ++length;
-        if (!RuleFits(*rule, birthYear, age, thisYear))
-            return false;
+        // A part fits where age >= its age and max(birthYear + its age, its first year) <= min(thisYear, its last).
+        const int64_t latestBirthYear = int64_t{rule->LastYear} - rule->MinimumAge;
+        if (!m_parts) {
+            m_minimumAge = rule->MinimumAge;
+            m_firstYear = rule->FirstYear;
+            m_latestBirthYear = latestBirthYear;
+        } else {
+            m_minimumAge = std::max(m_minimumAge, rule->MinimumAge);
+            m_firstYear = std::max(m_firstYear, rule->FirstYear);
+            m_latestBirthYear = std::min(m_latestBirthYear, latestBirthYear);
+        }
+        m_possible = m_possible && rule->FirstYear <= rule->LastYear;
+        m_parts = true;
         pos += length;
     }
-    return true;
+}
+
+bool TitleFits(std::string_view title, int32_t birthYear, int32_t age, int32_t thisYear)
+{
+    return TitleDemand(title).Fits(birthYear, age, thisYear);
 }

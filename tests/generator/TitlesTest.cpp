@@ -42,6 +42,9 @@ TEST(TitleFits, TitleNeedsItsAgeAndAYearItWasAwardedInTheBearersLife)
         {"Ing., Ph.D.", 1997, 29, false}, // every part must fit
         {"Ing., Ph.D.", 1996, 30, true},
         {"prof. Ing. CSc.", 1960, 66, true},
+        {"prof. Ing. CSc.", 1970, 56, false}, // old enough for prof., but 30 only after the last CSc.
+        {"RSDr., Ph.D.", 1965, 61, true},
+        {"RSDr., Ph.D.", 1966, 60, false},
         {"Ing.arch.", 1992, 34, false}, // unknown: from 35
         {"Kpt.", 1991, 35, true},
         {"Kpt.", 1992, 34, false},
