@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -61,9 +60,22 @@ constexpr int32_t HighestWeight = SettingFields[12].Maximum;
 static_assert(SettingFields[9].Name == "HeightFrom" && SettingFields[10].Name == "HeightTo");
 static_assert(SettingFields[11].Name == "WeightFrom" && SettingFields[12].Name == "WeightTo");
 
+// The nearest whole number, halves away from zero as std::lround rounds, kept within lowest … highest: worked out
+// here, as the library's call is most of the work of a height or weight. What is not a number gives lowest.
 int32_t RoundWithin(double value, int32_t lowest, int32_t highest)
 {
-    return static_cast<int32_t>(std::clamp(std::lround(value), long{lowest}, long{highest}));
+    if (!(value >= lowest))
+        return lowest;
+    if (!(value <= highest))
+        return highest;
+    // The whole part and the rest are exact: value lies within 32-bit bounds.
+    auto whole = static_cast<int64_t>(value);
+    const double rest = value - static_cast<double>(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return static_cast<int32_t>(std::clamp(whole, int64_t{lowest}, int64_t{highest}));
 }
 
 } // namespace
