@@ -54,9 +54,7 @@ int32_t CompletedYears(const CalendarDate& birth, const CalendarDate& today)
 
 CalendarDate TodayDate()
 {
-    CalendarDate today;
-    Work.SplitDate(Work.TodayText(), today.Day, today.Month, today.Year);
-    return today;
+    return Work.Today();
 }
 
 void WriteBirthDate(std::string& out, const CalendarDate& date)

@@ -301,6 +301,24 @@ std::string TWork::TodayText() const
     return cachedText;
 }
 
+CalendarDate TWork::Today() const
+{
+    CalendarDate date;
+    if (m_today) {
+        SplitDate(TodayText(), date.Day, date.Month, date.Year);
+        return date;
+    }
+    // As TodayText: the local date can only change on a second boundary.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local CalendarDate cachedDate;
+    const std::time_t now = std::time(nullptr);
+    if (now != cachedSecond) {
+        cachedDate = ClockDate(now);
+        cachedSecond = now;
+    }
+    return cachedDate;
+}
+
 void TWork::SetTodaySource(std::function<CalendarDate()> source)
 {
     m_today = std::move(source);

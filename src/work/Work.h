@@ -52,6 +52,9 @@ public:
     bool IsLeapYear(std::string_view s);
     // Today's local date as dd.mm.yyyy.
     std::string TodayText() const;
+    // Today's local date, as SplitDate reads TodayText(), without making the text: the valid profile asks for every
+    // person.
+    CalendarDate Today() const;
 
     // Where "today" comes from: the system clock unless a test fixes it. An empty function restores the clock.
     void SetTodaySource(std::function<CalendarDate()> source);

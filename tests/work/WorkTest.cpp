@@ -13,7 +13,10 @@ namespace {
 // Quoted, so that blanks at either end show in a trace.
 std::string Shown(std::string_view text)
 {
-    return "'" + std::string(text) + "'";
+    std::string shown = "'";
+    shown.append(text);
+    shown.push_back('\'');
+    return shown;
 }
 
 struct FieldsCase
