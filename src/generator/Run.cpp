@@ -172,7 +172,8 @@ struct Batch
 // to the writing thread in person order, a batch at a time. A thread starts a block only while fewer than jobs
 // blocks are ahead of the one being written, so that a long run keeps a bounded number of persons in memory: rows
 // made on the threads wait by whole blocks, as the threads are the slower side, packed persons a few batches per
-// block.
+// block. Where the writing thread checks the rows, it takes a whole block's before it checks any, and one block
+// more may be ahead, so that the threads go on making persons while it checks.
 class BlockMakers
 {
 public:
@@ -182,7 +183,8 @@ public:
                 const PreparedRows* prepared, bool packEach, int32_t jobs, int32_t firstMade, int32_t last)
         : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_packEach(packEach),
           m_firstMade(firstMade),
-          m_last(last), m_blocks(static_cast<std::size_t>(jobs)), m_nextBlock(BlockOf(firstMade)),
+          m_last(last), m_blocks(static_cast<std::size_t>(jobs) + (packEach ? 1 : 0)),
+          m_nextBlock(BlockOf(firstMade)),
           m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
         try {
@@ -379,7 +381,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_made; // a batch is ready or a block finished
     std::condition_variable m_room; // the writer took a batch or moved on to another block, or the run stops
-    std::vector<Block> m_blocks;    // block b waits in slot b mod jobs
+    std::vector<Block> m_blocks;    // block b waits in slot b mod their number
     std::vector<std::unique_ptr<Batch>> m_spare;
     int64_t m_nextBlock;
     int64_t m_writingBlock;
@@ -439,8 +441,7 @@ public:
             ExpectAhead(m_registry, persons, i);
             TPerson& person = Unpacked(persons, i, whole);
             m_registry.Apply(person);
-            if (k >= m_writer.First())
-                PutRow(persons, i, row, person, whole, k);
+            return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
         });
     }
 
@@ -477,51 +478,74 @@ private:
             // person being unpacked.
             if (!whole && judged.Serial < 0) {
                 if (k < m_writer.First())
-                    return;
-                if (judged.Bearer < 2) {
-                    m_out.append(row);
-                    return;
-                }
+                    return false;
+                if (judged.Bearer < 2)
+                    return true;
                 char digits[24];
                 const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
                 const std::string_view number(digits, static_cast<std::size_t>(digitsEnd - digits));
                 if (error == std::errc{} &&
                     PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number))
-                    return;
+                    return false;
             }
             TPerson& person = Unpacked(persons, i, whole);
             ValidRegistry::Impose(person, judged);
-            if (k >= m_writer.First())
-                PutRow(persons, i, row, person, whole, k);
+            return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
         });
     }
 
     // Person k and the batch's persons after it, each begun on the bar and given to putPerson with its index in the
-    // batch, its row as the thread made it and whether it is the batch's last; putPerson appends the person's row
-    // when it is in the part. The rows appended reach the sink even where a person throws.
+    // batch, its row as the thread made it and whether it is the batch's last. putPerson returns true where that
+    // row stands as it is, and otherwise appends the person's row, when it is in the part, to m_out. Rows that
+    // stand go to the sink straight from the batch, as many together as follow each other. The rows put reach
+    // the sink even where a person throws.
     template <typename PutPerson>
     void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
     {
         const std::size_t size = batch.Persons.Size();
+        const std::string_view rows = batch.Rows;
+        // Standing rows not yet put: rows[keptBegin, keptEnd) up to row keptLast; rows made here, up to row
+        // madeLast, in m_out. At most one of the two holds rows at a time, so that they reach the sink in order.
+        std::size_t keptBegin = 0;
+        std::size_t keptEnd = 0;
+        int32_t keptLast = 0;
+        int32_t madeLast = 0;
+        const auto putKept = [&] {
+            if (keptEnd > keptBegin)
+                m_prepared.PutPrepared(rows.substr(keptBegin, keptEnd - keptBegin), keptLast);
+            keptBegin = keptEnd;
+        };
+        const auto putMade = [&] {
+            if (!m_out.empty())
+                m_prepared.PutPrepared(m_out, madeLast);
+            m_out.clear();
+        };
         m_out.clear();
-        int32_t lastRow = 0;
         try {
             std::size_t begin = 0;
             for (std::size_t i = 0; i < size; ++i, ++k) {
                 m_writer.Begin(k);
                 const std::size_t end = batch.RowEnds[i];
-                putPerson(i, std::string_view(batch.Rows).substr(begin, end - begin), i + 1 == size);
-                if (k >= m_writer.First())
-                    lastRow = m_writer.RowOf(k);
+                const std::size_t made = m_out.size();
+                if (putPerson(i, rows.substr(begin, end - begin), i + 1 == size)) {
+                    putMade();
+                    if (keptEnd != begin)
+                        keptBegin = begin;
+                    keptEnd = end;
+                    keptLast = m_writer.RowOf(k);
+                } else if (m_out.size() > made) {
+                    putKept();
+                    madeLast = m_writer.RowOf(k);
+                }
                 begin = end;
             }
         } catch (...) {
-            if (!m_out.empty())
-                m_prepared.PutPrepared(m_out, lastRow);
+            putKept();
+            putMade();
             throw;
         }
-        if (!m_out.empty())
-            m_prepared.PutPrepared(m_out, lastRow);
+        putKept();
+        putMade();
     }
 
     // Person i of persons with the fields the registry reads and changes; the batch's last whole, as Person.
@@ -535,17 +559,16 @@ private:
         return m_checked;
     }
 
-    void PutRow(const PersonBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
+    // Whether person i's row stands as the thread made it; where not, the row made right is appended to m_out.
+    bool PutRow(const PersonBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
                 int32_t k)
     {
         if (person.BirthNumber == persons.BirthNumberOf(i)) {
             if (person.EmailAddress.size() == persons.EmailAddressOf(i).size() &&
-                person.WebAddress.size() == persons.WebAddressOf(i).size()) {
-                m_out.append(row);
-                return;
-            }
+                person.WebAddress.size() == persons.WebAddressOf(i).size())
+                return true;
             if (Numbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), person))
-                return;
+                return false;
         }
         const TPerson* full = &person;
         if (!whole) {
@@ -565,6 +588,7 @@ private:
             m_preparer = m_prepared.MakePreparer(rowNumber);
         WritePersonRow(*m_preparer, rowNumber, *full, m_writer.Ticks());
         m_preparer->TakeRows(m_out, rowNumber + 1);
+        return false;
     }
 
     // row with the number the registry put into the e-mail address before its "@" and into the web address before
