@@ -122,10 +122,10 @@ void ApplyRegistryToBatches(benchmark::State& state)
     constexpr int32_t batchSize = 2048;
     constexpr std::size_t ahead = 8;
     generator.Settings.PersonCount = runSize - 1;
-    std::vector<PersonBatch> batches(runSize / batchSize + 1);
+    std::vector<RegistryBatch> batches(runSize / batchSize + 1);
     for (int32_t k = 1; k <= runSize; ++k) {
         generator.GeneratePerson(k);
-        batches[static_cast<std::size_t>((k - 1) / batchSize)].Add(generator.Person);
+        batches[static_cast<std::size_t>((k - 1) / batchSize)].Add(generator.Person, pcg32{});
     }
     const CalendarDate today = TodayDate();
     TPerson person;
@@ -162,7 +162,7 @@ void ApplyRegistryToBatches(benchmark::State& state)
             }
             continue;
         }
-        for (const PersonBatch& batch : batches) {
+        for (const RegistryBatch& batch : batches) {
             for (std::size_t i = 0; i < std::min(ahead, batch.Size()); ++i)
                 registry->Expect(batch.BirthNumberOf(i), batch.EmailAddressOf(i));
             for (std::size_t i = 0; i < batch.Size(); ++i) {

@@ -314,7 +314,8 @@ Generator::Generator() : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacit
 }
 
 Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
-    : Settings(run.Settings), ValidPersons(run.ValidPersons), PostalPool(run.PostalPool), StreetPool(run.StreetPool),
+    : Settings(run.Settings), ValidPersons(run.ValidPersons), ValidToday(run.ValidToday), PostalPool(run.PostalPool),
+      StreetPool(run.StreetPool),
       m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
 {
     UseSource(std::move(source));
@@ -327,6 +328,17 @@ void Generator::Seed(uint64_t seed)
 
 void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
 {
+    UseSource(std::move(source));
+}
+
+void Generator::ResumeStream(const pcg32& position)
+{
+    if (m_pcg) {
+        m_pcg->GoTo(position);
+        return;
+    }
+    auto source = std::make_unique<PcgRandom>(0);
+    source->GoTo(position);
     UseSource(std::move(source));
 }
 
@@ -445,7 +457,7 @@ void Generator::GenerateValidPerson(int32_t k)
 {
     TPerson& p = Person;
     const TGenSettings& s = Settings;
-    const CalendarDate today = Work.Today();
+    const CalendarDate today = ValidToday ? *ValidToday : Work.Today();
 
     p.PersonalNumber = k;
 

@@ -11,6 +11,7 @@
 #include "work/Work.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ public:
     std::unique_ptr<RandomSource> ExchangeRandomSource(std::unique_ptr<RandomSource> source);
     // The streams of a run's blocks, taken where the source stands now (RandomSource::Split).
     std::unique_ptr<RandomSource> SplitRandom(int64_t block) const { return m_random->Split(block); }
+    // Where the stream stands now, for a PCG source, as every stream of a run's blocks is; null for any other.
+    const pcg32* StreamPosition() const { return m_pcg ? &m_pcg->Position() : nullptr; }
+    // Draws on from position, where a PCG stream stood: the person made next is the one made from there before.
+    void ResumeStream(const pcg32& position);
 
     TRefLists Lists;
     TGenSettings Settings;
@@ -75,6 +80,10 @@ public:
     // the mobile one from the operators' prefixes, the fixed ones from the area codes of the postal code's region;
     // plain ASCII addresses. Uniqueness within a run is the run's ValidRegistry's work, not the person's.
     bool ValidPersons = false;
+    // The day to which the valid profile counts ages and titles; unset, it is today, read person by person. A run
+    // sets it to the day its registry counts to, so that every person of the run, made on whichever thread, and
+    // made again from where its draws began, counts to that one day.
+    std::optional<CalendarDate> ValidToday;
     // The registry that will make this generator's valid persons unique, where they pass through it on this thread
     // right after they are made; null otherwise. The generator only tells it each person's birth number and e-mail
     // address as soon as they are drawn, so that it fetches what it will look up meanwhile; the persons are the

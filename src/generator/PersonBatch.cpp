@@ -6,13 +6,8 @@
 namespace {
 // Where some texts stand among TextFields.
 constexpr std::size_t BirthNumberText = 0;
-constexpr std::size_t BirthDateText = 3;
-constexpr std::size_t TitleText = 6;
 constexpr std::size_t EmailAddressText = 10;
 constexpr std::size_t WebAddressText = 11;
-// Where some numbers stand among NumberFields.
-constexpr std::size_t PersonalNumberField = 0;
-constexpr std::size_t AgeField = 6;
 
 // Every field of TPerson but Sex, which the record keeps as it is.
 constexpr int32_t TPerson::*NumberFields[] = {
@@ -27,10 +22,8 @@ constexpr std::string TPerson::*TextFields[] = {
 };
 } // namespace
 
-static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber && TextFields[BirthDateText] == &TPerson::BirthDate &&
-              TextFields[TitleText] == &TPerson::Title && TextFields[EmailAddressText] == &TPerson::EmailAddress &&
+static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber && TextFields[EmailAddressText] == &TPerson::EmailAddress &&
               TextFields[WebAddressText] == &TPerson::WebAddress);
-static_assert(NumberFields[PersonalNumberField] == &TPerson::PersonalNumber && NumberFields[AgeField] == &TPerson::Age);
 
 void PersonBatch::Clear()
 {
@@ -85,18 +78,6 @@ std::string_view PersonBatch::TextOf(std::size_t i, std::size_t text) const
     return std::string_view(m_text).substr(begin, record.TextEnds[text] - begin);
 }
 
-void PersonBatch::UnpackForRegistry(std::size_t i, TPerson& person) const
-{
-    const Record& record = m_records[i];
-    person.PersonalNumber = record.Numbers[PersonalNumberField];
-    person.Age = record.Numbers[AgeField];
-    person.Sex = record.Sex;
-    for (const std::size_t text : {BirthNumberText, BirthDateText, TitleText, EmailAddressText, WebAddressText}) {
-        const std::string_view value = TextOf(i, text);
-        (person.*TextFields[text]).assign(value.data(), value.size());
-    }
-}
-
 std::string_view PersonBatch::BirthNumberOf(std::size_t i) const
 {
     return TextOf(i, BirthNumberText);
@@ -110,4 +91,61 @@ std::string_view PersonBatch::EmailAddressOf(std::size_t i) const
 std::string_view PersonBatch::WebAddressOf(std::size_t i) const
 {
     return TextOf(i, WebAddressText);
+}
+
+namespace {
+constexpr std::string TPerson::*RegistryTexts[] = {
+    &TPerson::BirthNumber, &TPerson::BirthDate, &TPerson::Title, &TPerson::EmailAddress, &TPerson::WebAddress,
+};
+} // namespace
+
+static_assert(RegistryTexts[RegistryBatch::BirthNumberText] == &TPerson::BirthNumber &&
+              RegistryTexts[RegistryBatch::EmailAddressText] == &TPerson::EmailAddress &&
+              RegistryTexts[RegistryBatch::WebAddressText] == &TPerson::WebAddress);
+
+void RegistryBatch::Clear()
+{
+    m_records.clear();
+    m_text.clear();
+}
+
+void RegistryBatch::Add(const TPerson& person, const pcg32& start)
+{
+    static_assert(std::size(RegistryTexts) == TextCount);
+    Record record{start, {}, person.Age, person.Sex};
+    std::size_t end = m_text.size();
+    for (std::size_t i = 0; i < TextCount; ++i) {
+        end += (person.*RegistryTexts[i]).size();
+        if (end > UINT32_MAX)
+            throw std::length_error("a batch of persons holds more than 4 GB of text");
+        record.TextEnds[i] = static_cast<uint32_t>(end);
+    }
+    std::size_t begin = m_text.size();
+    m_text.resize(end);
+    for (std::size_t i = 0; i < TextCount; ++i) {
+        const std::string& text = person.*RegistryTexts[i];
+        std::memcpy(m_text.data() + begin, text.data(), text.size());
+        begin += text.size();
+    }
+    m_records.push_back(record);
+}
+
+std::string_view RegistryBatch::TextOf(std::size_t i, std::size_t text) const
+{
+    const Record& record = m_records[i];
+    const std::size_t begin = text > 0 ? record.TextEnds[text - 1]
+                              : i == 0 ? 0
+                                       : m_records[i - 1].TextEnds[TextCount - 1];
+    return std::string_view(m_text).substr(begin, record.TextEnds[text] - begin);
+}
+
+void RegistryBatch::UnpackForRegistry(std::size_t i, TPerson& person) const
+{
+    const Record& record = m_records[i];
+    person.Age = record.Age;
+    person.Sex = record.Sex;
+    for (std::size_t text = 0; text < TextCount; ++text) {
+        const std::string_view value = TextOf(i, text);
+        (person.*RegistryTexts[text]).assign(value.data(), value.size());
+    }
 }

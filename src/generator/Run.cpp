@@ -102,6 +102,24 @@ private:
     Generator& m_generator;
 };
 
+// Gives the generator's valid persons the run's day for as long as the run lasts, and its own day back however the
+// run ends.
+class RunDay
+{
+public:
+    RunDay(Generator& generator, const CalendarDate& day) : m_generator(generator), m_own(generator.ValidToday)
+    {
+        m_generator.ValidToday = day;
+    }
+    RunDay(const RunDay&) = delete;
+    RunDay& operator=(const RunDay&) = delete;
+    ~RunDay() { m_generator.ValidToday = m_own; }
+
+private:
+    Generator& m_generator;
+    std::optional<CalendarDate> m_own;
+};
+
 // Lends the generator the streams of later blocks and gives it its own stream back however the run ends.
 class OwnStream
 {
@@ -147,12 +165,14 @@ void MakeInTurn(Generator& generator, const PersonWriter& writer, const RandomSo
 }
 
 // What a thread hands over for consecutive persons: the persons packed, or, when the sink's rows are made on the
-// threads that make the persons, the rows as the sink's bytes and only the last person packed.
+// threads that make the persons, the rows as the sink's bytes and only the last person packed; where the rows are
+// checked against a run's registry, what it reads of each person instead.
 struct Batch
 {
     void Clear()
     {
         Persons.Clear();
+        Checked.Clear();
         Rows.clear();
         RowEnds.clear();
         Count = 0;
@@ -160,9 +180,10 @@ struct Batch
     }
 
     PersonBatch Persons;
+    RegistryBatch Checked;
     std::string Rows;
-    // With rows checked on the writing thread: where each packed person's row ends in Rows, the row of a person
-    // without one being empty.
+    // With rows checked on the writing thread: where each person's row ends in Rows, the row of a person without
+    // one being empty.
     std::vector<std::size_t> RowEnds;
     int32_t Count = 0;   // persons made
     int32_t LastRow = 0; // the last row in Rows
@@ -328,6 +349,14 @@ private:
                 else if (rows)
                     rows->TakeRows(batch->Rows, m_writer.RowOf(std::max(from, first))); // nothing yet: a new start
                 for (int32_t k = from;; ++k) {
+                    // Only a PCG stream, which every block's is, can tell where a person's draws begin.
+                    pcg32 start;
+                    if (m_packEach) {
+                        const pcg32* position = maker->StreamPosition();
+                        if (!position)
+                            throw std::logic_error("checked rows need a stream that tells where it stands");
+                        start = *position;
+                    }
                     maker->GeneratePerson(k);
                     if (!rows) {
                         batch->Persons.Add(maker->Person);
@@ -338,7 +367,7 @@ private:
                             rows->TakeRows(batch->Rows, m_writer.RowOf(k + 1));
                     }
                     if (rows && m_packEach) {
-                        batch->Persons.Add(maker->Person);
+                        batch->Checked.Add(maker->Person, start);
                         batch->RowEnds.push_back(batch->Rows.size());
                     }
                     ++batch->Count;
@@ -397,13 +426,15 @@ constexpr std::size_t Ahead = 8;
 // the order of their memory, lie close together.
 constexpr std::size_t GroupPersons = 65536;
 
-void ExpectFirst(const ValidRegistry& registry, const PersonBatch& persons)
+template <typename Persons>
+void ExpectFirst(const ValidRegistry& registry, const Persons& persons)
 {
     for (std::size_t i = 0; i < std::min(Ahead, persons.Size()); ++i)
         registry.Expect(persons.BirthNumberOf(i), persons.EmailAddressOf(i));
 }
 
-void ExpectAhead(const ValidRegistry& registry, const PersonBatch& persons, std::size_t i)
+template <typename Persons>
+void ExpectAhead(const ValidRegistry& registry, const Persons& persons, std::size_t i)
 {
     if (i + Ahead < persons.Size())
         registry.Expect(persons.BirthNumberOf(i + Ahead), persons.EmailAddressOf(i + Ahead));
@@ -435,11 +466,11 @@ public:
     // refuses ends the batch after the rows before it.
     void Put(const Batch& batch, int32_t& k)
     {
-        const PersonBatch& persons = batch.Persons;
+        const RegistryBatch& persons = batch.Checked;
         ExpectFirst(m_registry, persons);
         PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
             ExpectAhead(m_registry, persons, i);
-            TPerson& person = Unpacked(persons, i, whole);
+            TPerson& person = Unpacked(persons, i, whole, k);
             m_registry.Apply(person);
             return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
         });
@@ -452,9 +483,9 @@ public:
         m_numbers.clear();
         m_addresses.clear();
         for (const auto& batch : group) {
-            for (std::size_t i = 0; i < batch->Persons.Size(); ++i) {
-                m_numbers.push_back(batch->Persons.BirthNumberOf(i));
-                m_addresses.push_back(batch->Persons.EmailAddressOf(i));
+            for (std::size_t i = 0; i < batch->Checked.Size(); ++i) {
+                m_numbers.push_back(batch->Checked.BirthNumberOf(i));
+                m_addresses.push_back(batch->Checked.EmailAddressOf(i));
             }
         }
         if (!m_registry.ApplyGroup(m_numbers, m_addresses, m_verdicts)) {
@@ -471,7 +502,7 @@ private:
     // As Put, with each person's verdict from the group's, from verdict on, instead of the registry itself.
     void PutJudged(const Batch& batch, int32_t& k, std::size_t& verdict)
     {
-        const PersonBatch& persons = batch.Persons;
+        const RegistryBatch& persons = batch.Checked;
         PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
             const ValidRegistry::Verdict& judged = m_verdicts[verdict++];
             // Most persons keep their birth number: their rows at most take the bearer's number, without the
@@ -488,7 +519,7 @@ private:
                     PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number))
                     return false;
             }
-            TPerson& person = Unpacked(persons, i, whole);
+            TPerson& person = Unpacked(persons, i, whole, k);
             ValidRegistry::Impose(person, judged);
             return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
         });
@@ -502,7 +533,7 @@ private:
     template <typename PutPerson>
     void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
     {
-        const std::size_t size = batch.Persons.Size();
+        const std::size_t size = batch.Checked.Size();
         const std::string_view rows = batch.Rows;
         // Standing rows not yet put: rows[keptBegin, keptEnd) up to row keptLast; rows made here, up to row
         // madeLast, in m_out. At most one of the two holds rows at a time, so that they reach the sink in order.
@@ -548,19 +579,35 @@ private:
         putMade();
     }
 
-    // Person i of persons with the fields the registry reads and changes; the batch's last whole, as Person.
-    TPerson& Unpacked(const PersonBatch& persons, std::size_t i, bool whole)
+    // Person i of persons, person k, with the fields the registry reads and changes; the batch's last whole, as
+    // Person.
+    TPerson& Unpacked(const RegistryBatch& persons, std::size_t i, bool whole, int32_t k)
     {
         if (whole) {
-            persons.Unpack(i, m_generator.Person);
+            m_generator.Person = MadeAgain(persons, i, k);
             return m_generator.Person;
         }
         persons.UnpackForRegistry(i, m_checked);
+        m_checked.PersonalNumber = k;
         return m_checked;
     }
 
+    // Person i of persons, person k, made again whole from where its draws began, as its thread made it.
+    const TPerson& MadeAgain(const RegistryBatch& persons, std::size_t i, int32_t k)
+    {
+        if (!m_again)
+            m_again.emplace(m_generator, std::make_unique<PcgRandom>(0));
+        m_again->ResumeStream(persons.StartOf(i));
+        m_again->GeneratePerson(k);
+        const TPerson& person = m_again->Person;
+        // The registry judged the person by these two; a person made otherwise than before would break its word.
+        if (person.BirthNumber != persons.BirthNumberOf(i) || person.EmailAddress != persons.EmailAddressOf(i))
+            throw std::logic_error("person " + std::to_string(k) + " made again is not the person made before");
+        return person;
+    }
+
     // Whether person i's row stands as the thread made it; where not, the row made right is appended to m_out.
-    bool PutRow(const PersonBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
+    bool PutRow(const RegistryBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
                 int32_t k)
     {
         if (person.BirthNumber == persons.BirthNumberOf(i)) {
@@ -572,7 +619,7 @@ private:
         }
         const TPerson* full = &person;
         if (!whole) {
-            persons.Unpack(i, m_remade);
+            m_remade = MadeAgain(persons, i, k);
             m_remade.BirthNumber = person.BirthNumber;
             m_remade.BirthDate = person.BirthDate;
             m_remade.Age = person.Age;
@@ -652,6 +699,7 @@ private:
     const bool m_webTicked;
     TPerson m_checked; // the fields the registry reads of a person before a batch's last
     TPerson m_remade;  // a whole person whose row is made anew
+    std::optional<Generator> m_again; // makes persons again whose rows are made anew
     std::unique_ptr<RowPreparer> m_preparer;
     std::string m_out;
     std::vector<std::string_view> m_numbers;
@@ -683,7 +731,7 @@ void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRow
     };
     while (auto batch = makers.Next()) {
         if (checked) {
-            grouped += batch->Persons.Size();
+            grouped += batch->Checked.Size();
             group.push_back(std::move(batch));
             if (grouped >= GroupPersons)
                 putGroup();
@@ -775,9 +823,13 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
     // The registry refuses a run its birth numbers cannot hold before anything is written. It is the first stage
     // every person passes, in person order, whichever thread made it.
     std::optional<ValidRegistry> registry;
+    std::optional<RunDay> day;
     RunOptions run = options;
     if (generator.ValidPersons) {
-        registry.emplace(generator.Settings, TodayDate());
+        // The registry and every person count to one day, even where the run goes on past midnight.
+        const CalendarDate today = generator.ValidToday ? *generator.ValidToday : TodayDate();
+        registry.emplace(generator.Settings, today);
+        day.emplace(generator, today);
         run.Stage = [&registry, outer = options.Stage](TPerson& person) {
             registry->Apply(person);
             if (outer)

@@ -38,3 +38,47 @@ TEST(PersonBatch, GivesBackEveryPersonAndItsTextsInPlace)
         EXPECT_EQ(back.Sex, persons[i].Sex);
     }
 }
+
+// What the registry reads of each person comes back, texts of every length included, with where its draws began;
+// the other fields of the person unpacked into stay as they were.
+TEST(RegistryBatch, GivesBackWhatTheRegistryReadsAndWhereEachPersonBegan)
+{
+    std::vector<TPerson> persons(3);
+    persons[0].BirthNumber = "8753051230";
+    persons[0].BirthDate = "05.03.1987";
+    persons[0].EmailAddress = "novakova.eva@example.com";
+    persons[0].WebAddress = "www.novakova-eva.cz";
+    persons[0].Age = 39;
+    persons[0].Sex = 'Z';
+    persons[1].BirthNumber = "465615999";
+    persons[1].Title = "prof.";
+    persons[1].Sex = 'M';
+    persons[2].EmailAddress = "anonym@example.com";
+
+    RegistryBatch batch;
+    std::vector<pcg32> starts;
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+        starts.emplace_back(i + 1);
+        batch.Add(persons[i], starts.back());
+    }
+    ASSERT_EQ(batch.Size(), persons.size());
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "person " << i);
+        EXPECT_EQ(batch.BirthNumberOf(i), persons[i].BirthNumber);
+        EXPECT_EQ(batch.EmailAddressOf(i), persons[i].EmailAddress);
+        EXPECT_EQ(batch.WebAddressOf(i), persons[i].WebAddress);
+        EXPECT_TRUE(batch.StartOf(i) == starts[i]);
+        TPerson back;
+        back.Surname = "Dvořák";
+        back.Title = "Ing.";
+        batch.UnpackForRegistry(i, back);
+        EXPECT_EQ(back.BirthNumber, persons[i].BirthNumber);
+        EXPECT_EQ(back.BirthDate, persons[i].BirthDate);
+        EXPECT_EQ(back.Title, persons[i].Title);
+        EXPECT_EQ(back.EmailAddress, persons[i].EmailAddress);
+        EXPECT_EQ(back.WebAddress, persons[i].WebAddress);
+        EXPECT_EQ(back.Age, persons[i].Age);
+        EXPECT_EQ(back.Sex, persons[i].Sex);
+        EXPECT_EQ(back.Surname, "Dvořák");
+    }
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -428,6 +429,40 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsMatchOneThreadWhenDaysFillUp)
     EXPECT_EQ(numbers.size(), rows);
     // A day holds 909 or 910 numbers, as the check digit allows.
     EXPECT_GT(std::count_if(perDay.begin(), perDay.end(), [](const auto& day) { return day.second >= 909; }), 100);
+}
+
+// Midnight passes during the run: every person still counts to the day the run began, as its registry does, on
+// one thread and on threads alike.
+TEST_F(ValidPersonsTest, ARunPastMidnightCountsEveryAgeToTheDayItBegan)
+{
+    // Two blocks of persons aged 1, of whom about one in 365 has a birthday on the day after.
+    m_generator.Settings.PersonCount = 70000;
+    m_generator.Settings.AgeFrom = 1;
+    m_generator.Settings.AgeTo = 1;
+    m_generator.ValidPersons = true;
+    ColumnTicks ticks;
+    ticks.set(BirthNumberColumn).set(BirthDateColumn).set(AgeColumn);
+    const auto run = [&](int32_t jobs) {
+        std::atomic<int> asked = 0;
+        Work.SetTodaySource([&asked] { return asked++ == 0 ? Today : CalendarDate{16, 12, 2026}; });
+        m_generator.Seed(4);
+        std::ostringstream out;
+        CsvRowSink sink(out);
+        RunOptions options;
+        options.Jobs = jobs;
+        RunGeneration(m_generator, sink, ticks, {}, options);
+        return out.str();
+    };
+    const std::string one = run(1);
+    EXPECT_TRUE(run(3) == one) << "rows made on threads differ from those of one";
+    auto lines = Split(one, "\r\n");
+    lines.erase(lines.begin());
+    ASSERT_EQ(lines.size(), 70001u);
+    for (const auto& line : lines) {
+        const auto row = Split(line, ",");
+        ASSERT_EQ(row.size(), 3u) << line;
+        ASSERT_EQ(std::stoi(row[2]), AgeOnToday(row[1])) << line;
+    }
 }
 
 TEST_F(ValidPersonsTest, HeightAndWeightFollowAgeAndSex)
