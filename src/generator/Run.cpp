@@ -665,19 +665,23 @@ private:
     {
         const std::size_t at = std::min(mail.rfind('@'), mail.size());
         const std::size_t dot = std::min(web.rfind('.'), web.size());
-        // The web address is the last column, the e-mail address the one before: neither holds the other.
+        // The web address is the last column, the e-mail address the one before: neither holds the other. The
+        // web address is looked for first, from the row's end, and the e-mail address before it, so that both are
+        // found where the search begins.
         std::size_t cuts[2] = {std::string_view::npos, std::string_view::npos};
+        std::string_view before = row;
+        if (m_webTicked) {
+            const std::size_t cell = LastOf(row, web);
+            if (cell == std::string_view::npos)
+                return false;
+            cuts[1] = cell + dot;
+            before = row.substr(0, cell);
+        }
         if (m_mailTicked) {
-            const std::size_t cell = LastOf(row, mail);
+            const std::size_t cell = LastOf(before, mail);
             if (cell == std::string_view::npos)
                 return false;
             cuts[0] = cell + at;
-        }
-        if (m_webTicked) {
-            const std::size_t cell = LastOf(row, web);
-            if (cell == std::string_view::npos || (m_mailTicked && cell < cuts[0]))
-                return false;
-            cuts[1] = cell + dot;
         }
         std::size_t from = 0;
         for (const std::size_t cut : cuts) {
