@@ -457,8 +457,12 @@ class CheckedRows
 public:
     CheckedRows(Generator& generator, PreparedRows& prepared, const PersonWriter& writer, ValidRegistry& registry)
         : m_generator(generator), m_prepared(prepared), m_writer(writer), m_registry(registry),
-          m_mailTicked(writer.Ticks()[ColumnOfKey("email")]), m_webTicked(writer.Ticks()[ColumnOfKey("web")])
+          m_mailTicked(writer.Ticks()[ColumnOfKey("email")]), m_webTicked(writer.Ticks()[ColumnOfKey("web")]),
+          m_numberTicked(writer.Ticks()[ColumnOfKey("birth-number")])
     {
+        // The cells of a row up to the birth number's.
+        for (std::size_t column = 0; column <= ColumnOfKey("birth-number"); ++column)
+            m_headTicks[column] = writer.Ticks()[column];
     }
 
     // Every person of batch, the first being person k, through the registry, and the rows of those in the part to
@@ -503,26 +507,88 @@ private:
     void PutJudged(const Batch& batch, int32_t& k, std::size_t& verdict)
     {
         const RegistryBatch& persons = batch.Checked;
-        PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
+        PutEach(batch, k, [&](std::size_t i, const std::string_view batchRow, bool whole) {
+            std::string_view row = batchRow;
             const ValidRegistry::Verdict& judged = m_verdicts[verdict++];
-            // Most persons keep their birth number: their rows at most take the bearer's number, without the
-            // person being unpacked.
-            if (!whole && judged.Serial < 0) {
+            // A person before the batch's last is not unpacked where its row can be put right in place: most keep
+            // their birth number, and their rows at most take the bearer's number; the others' take another
+            // serial in the birth number's cell.
+            if (!whole) {
                 if (k < m_writer.First())
                     return false;
-                if (judged.Bearer < 2)
-                    return true;
+                if (judged.Serial < 0 || !m_numberTicked) {
+                    if (judged.Bearer < 2)
+                        return true;
+                } else if (!PutNewSerial(row, persons.BirthNumberOf(i), judged.Serial, k)) {
+                    return Remade(persons, i, row, judged, k);
+                } else if (judged.Bearer < 2) {
+                    m_out.append(m_reheaded);
+                    return false;
+                } else {
+                    row = m_reheaded;
+                }
                 char digits[24];
                 const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
                 const std::string_view number(digits, static_cast<std::size_t>(digitsEnd - digits));
                 if (error == std::errc{} &&
                     PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number))
                     return false;
+                row = batchRow;
             }
             TPerson& person = Unpacked(persons, i, whole, k);
             ValidRegistry::Impose(person, judged);
             return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
         });
+    }
+
+    // Person i of persons, person k, in the part, whose row could not be put right in place: made again whole and
+    // judged, its row made anew.
+    bool Remade(const RegistryBatch& persons, std::size_t i, std::string_view row, const ValidRegistry::Verdict& judged,
+                int32_t k)
+    {
+        TPerson& person = Unpacked(persons, i, false, k);
+        ValidRegistry::Impose(person, judged);
+        return PutRow(persons, i, row, person, false, k);
+    }
+
+    // Into m_reheaded, row with the birth number's cell (and the cells before it, which stay the same) made anew
+    // for the serial; false where the row does not begin with those cells as they were. Both heads are made by a
+    // preparer of the sink's own, so that only the bytes between their first and last difference are replaced.
+    bool PutNewSerial(std::string_view row, std::string_view number, int32_t serial, int32_t k)
+    {
+        m_head.PersonalNumber = k;
+        m_head.BirthNumber.assign(number);
+        MakeHead(m_oldHead);
+        ValidRegistry::Impose(m_head, {serial, 1});
+        MakeHead(m_newHead);
+        const std::string_view before = m_oldHead;
+        const std::string_view after = m_newHead;
+        const std::size_t shorter = std::min(before.size(), after.size());
+        std::size_t same = 0;
+        while (same < shorter && before[same] == after[same])
+            ++same;
+        std::size_t sameEnd = 0;
+        while (sameEnd < shorter - same && before[before.size() - 1 - sameEnd] == after[after.size() - 1 - sameEnd])
+            ++sameEnd;
+        const std::string_view was = before.substr(0, before.size() - sameEnd);
+        if (!row.starts_with(was))
+            return false;
+        m_reheaded.assign(after.substr(0, after.size() - sameEnd));
+        m_reheaded.append(row.substr(was.size()));
+        return true;
+    }
+
+    // The row of m_head's cells up to its birth number's, as the sink makes it, into head.
+    void MakeHead(std::string& head)
+    {
+        if (!m_headRows || m_headRow >= MaxPersonCount) {
+            m_headRows = m_prepared.MakePreparer(1);
+            m_headRow = 1;
+        }
+        head.clear();
+        WritePersonRow(*m_headRows, m_headRow, m_head, m_headTicks);
+        m_headRows->TakeRows(head, m_headRow + 1);
+        ++m_headRow;
     }
 
     // Person k and the batch's persons after it, each begun on the bar and given to putPerson with its index in the
@@ -701,6 +767,14 @@ private:
     ValidRegistry& m_registry;
     const bool m_mailTicked;
     const bool m_webTicked;
+    const bool m_numberTicked;
+    ColumnTicks m_headTicks;
+    TPerson m_head; // the cells of a row up to its birth number's
+    std::unique_ptr<RowPreparer> m_headRows;
+    int32_t m_headRow = 0;
+    std::string m_oldHead;
+    std::string m_newHead;
+    std::string m_reheaded;
     TPerson m_checked; // the fields the registry reads of a person before a batch's last
     TPerson m_remade;  // a whole person whose row is made anew
     std::optional<Generator> m_again; // makes persons again whose rows are made anew
