@@ -57,6 +57,9 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1 </dev/null
 # Without a window manager wine waits for every window it destroys unless its windows are unmanaged.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+# wineboot leaves the prefix's desktop running for a few seconds, made without a display: a window test started in
+# that time would be given it and could make no window. Its server and everything it started end here.
+/usr/lib/wine/wineserver -w
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DGD_BUILD_UI=OFF -DGD_BUILD_CLI=ON \
     -DGD_BUILD_BENCH=OFF -DGD_PLATFORM_TESTS_ONLY=ON -DGD_PACKAGE_TESTS=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;$wine" >/dev/null
