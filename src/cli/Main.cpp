@@ -166,11 +166,23 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending)
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// The threads that make persons: one per core unless told.
-int32_t ReadJobs(const std::string& text)
+// The threads that make persons where --jobs does not say: one per core, where the run has blocks enough to keep
+// them busy. Handing blocks between threads costs more than a short run gains from them: on two cores a CSV or xlsx
+// run of the designed rules gained from about three blocks on, a valid run, whose writing thread checks each block
+// whole, from about six, and both were a third slower on two threads than on one at 100,000 persons and below.
+int32_t DefaultJobs(int64_t personsMade, bool valid)
+{
+    const int64_t cores = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, MaxJobs);
+    const int64_t blocks = (personsMade + BlockPersons - 1) / BlockPersons;
+    const int64_t fewestBlocks = valid ? 6 : 3;
+    return blocks < fewestBlocks ? 1 : static_cast<int32_t>(std::min(cores, blocks));
+}
+
+// The threads that make persons, as --jobs gives them; none where it is not given.
+std::optional<int32_t> ReadJobs(const std::string& text)
 {
     if (text.empty())
-        return static_cast<int32_t>(std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, MaxJobs));
+        return std::nullopt;
     const auto value = ReadWholeNumber(text);
     if (!value || *value < 1 || *value > MaxJobs)
         throw UsageError("--jobs must be a whole number " + DescribeRange(1, MaxJobs) + ", not " + Quote(text));
@@ -243,13 +255,16 @@ int Generate(const Request& request)
         seed = value;
     }
     RunOptions options;
-    options.Jobs = ReadJobs(request.Jobs);
+    const std::optional<int32_t> jobs = ReadJobs(request.Jobs);
     if (!request.Shard.empty()) {
         options.Shard = ReadShard(request.Shard);
         // Each machine would otherwise seed from its own clock and write a part of a different run.
         if (!seed)
             throw UsageError("--shard needs --seed: only the parts of one seeded run fit together");
     }
+    // A valid part makes every person of the run before it too, to make its own unique among them.
+    const PersonRange part = ShardPersons(*count, options.Shard);
+    options.Jobs = jobs ? *jobs : DefaultJobs(request.Valid ? part.Last : part.Last - part.First + 1, request.Valid);
 
     HandleInterruptions();
     const ColumnTicks ticks = ReadColumns(request.Columns);
@@ -370,7 +385,8 @@ int main(int argc, char** argv)
                  "persons that pass real systems' checks: birth numbers divisible by 11 and unique, nine-digit "
                  "phone numbers, unique plain e-mail addresses, titles and body measures that fit the age");
     app.add_option("--jobs", request.Jobs,
-                   "threads that make persons (default: one per core); the persons are the same whatever N is")
+                   "threads that make persons (default: one per core, one for a short run); the persons are the same "
+                   "whatever N is")
         ->type_name("N");
     app.add_option("--shard", request.Shard,
                    "write only part K of N equal parts of the run, numbered as in the whole run, for one of N "
