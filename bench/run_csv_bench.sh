@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times generace-cli writing CSV as a user runs it, on one thread and on two, by the designed rules and with --valid:
-# 1,000,000 and 10,000,000 persons with all 22 columns into a file; wall time, processor time (user + system), peak
-# memory and persons per second of each, and for --valid its share of the designed rules' persons per second. The machine may be shared, so each figure is the best of RUNS runs (default 3), and the load average before
+# 100,000, 1,000,000 and 10,000,000 persons with all 22 columns into a file; wall time, processor time (user +
+# system), peak memory and persons per second of each, and for --valid its share of the designed rules' persons per
+# second. The machine may be shared, so each figure is the best of RUNS runs (default 3), and the load average before
 # the runs is printed with them. The file is removed after each run (10,000,000 persons are about 2 GB).
 # Usage: bench/run_csv_bench.sh [BUILD_DIR]   (default: build; needs generace-cli built there)
 set -euo pipefail
@@ -29,7 +30,7 @@ best() {
 
 printf '%d cores, load average %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-12s %-6s %-9s %9s %11s %10s %14s %8s\n' persons jobs profile "wall s" "processor s" "peak KB" "persons/s" share
-for count in 1000000 10000000; do
+for count in 100000 1000000 10000000; do
     for jobs in 1 2; do
         designed=
         for profile in designed valid; do
