@@ -25,6 +25,38 @@ constexpr std::string TPerson::*TextFields[] = {
 static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber && TextFields[EmailAddressText] == &TPerson::EmailAddress &&
               TextFields[WebAddressText] == &TPerson::WebAddress);
 
+namespace {
+// The texts fields of person, appended to text one after the other, each one's end in text into ends.
+template <std::size_t N>
+void PackTexts(std::string& text, const TPerson& person, std::string TPerson::* const (&fields)[N],
+               uint32_t (&ends)[N])
+{
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < N; ++i) {
+        end += (person.*fields[i]).size();
+        if (end > UINT32_MAX)
+            throw std::length_error("a batch of persons holds more than 4 GB of text");
+        ends[i] = static_cast<uint32_t>(end);
+    }
+    // The texts' room in one step, then each copied in: a person is packed on every valid run's threads.
+    std::size_t begin = text.size();
+    text.resize(end);
+    for (const auto field : fields) {
+        const std::string& value = person.*field;
+        std::memcpy(text.data() + begin, value.data(), value.size());
+        begin += value.size();
+    }
+}
+
+// Text t of the record whose texts end at ends, the record before it ending at before.
+template <std::size_t N>
+std::string_view PackedText(const std::string& text, const uint32_t (&ends)[N], std::size_t before, std::size_t t)
+{
+    const std::size_t begin = t > 0 ? ends[t - 1] : before;
+    return std::string_view(text).substr(begin, ends[t] - begin);
+}
+} // namespace
+
 void PersonBatch::Clear()
 {
     m_records.clear();
@@ -37,21 +69,7 @@ void PersonBatch::Add(const TPerson& person)
     Record record;
     for (std::size_t i = 0; i < NumberCount; ++i)
         record.Numbers[i] = person.*NumberFields[i];
-    // The texts' room in one step, then each copied in: a person is packed on every valid run's threads.
-    std::size_t end = m_text.size();
-    for (std::size_t i = 0; i < TextCount; ++i) {
-        end += (person.*TextFields[i]).size();
-        if (end > UINT32_MAX)
-            throw std::length_error("a batch of persons holds more than 4 GB of text");
-        record.TextEnds[i] = static_cast<uint32_t>(end);
-    }
-    std::size_t begin = m_text.size();
-    m_text.resize(end);
-    for (std::size_t i = 0; i < TextCount; ++i) {
-        const std::string& text = person.*TextFields[i];
-        std::memcpy(m_text.data() + begin, text.data(), text.size());
-        begin += text.size();
-    }
+    PackTexts(m_text, person, TextFields, record.TextEnds);
     record.Sex = person.Sex;
     m_records.push_back(record);
 }
@@ -71,11 +89,7 @@ void PersonBatch::Unpack(std::size_t i, TPerson& person) const
 
 std::string_view PersonBatch::TextOf(std::size_t i, std::size_t text) const
 {
-    const Record& record = m_records[i];
-    const std::size_t begin = text > 0 ? record.TextEnds[text - 1]
-                              : i == 0 ? 0
-                                       : m_records[i - 1].TextEnds[TextCount - 1];
-    return std::string_view(m_text).substr(begin, record.TextEnds[text] - begin);
+    return PackedText(m_text, m_records[i].TextEnds, i == 0 ? 0 : m_records[i - 1].TextEnds[TextCount - 1], text);
 }
 
 std::string_view PersonBatch::BirthNumberOf(std::size_t i) const
@@ -113,30 +127,13 @@ void RegistryBatch::Add(const TPerson& person, const pcg32& start)
 {
     static_assert(std::size(RegistryTexts) == TextCount);
     Record record{start, {}, person.Age, person.Sex};
-    std::size_t end = m_text.size();
-    for (std::size_t i = 0; i < TextCount; ++i) {
-        end += (person.*RegistryTexts[i]).size();
-        if (end > UINT32_MAX)
-            throw std::length_error("a batch of persons holds more than 4 GB of text");
-        record.TextEnds[i] = static_cast<uint32_t>(end);
-    }
-    std::size_t begin = m_text.size();
-    m_text.resize(end);
-    for (std::size_t i = 0; i < TextCount; ++i) {
-        const std::string& text = person.*RegistryTexts[i];
-        std::memcpy(m_text.data() + begin, text.data(), text.size());
-        begin += text.size();
-    }
+    PackTexts(m_text, person, RegistryTexts, record.TextEnds);
     m_records.push_back(record);
 }
 
 std::string_view RegistryBatch::TextOf(std::size_t i, std::size_t text) const
 {
-    const Record& record = m_records[i];
-    const std::size_t begin = text > 0 ? record.TextEnds[text - 1]
-                              : i == 0 ? 0
-                                       : m_records[i - 1].TextEnds[TextCount - 1];
-    return std::string_view(m_text).substr(begin, record.TextEnds[text] - begin);
+    return PackedText(m_text, m_records[i].TextEnds, i == 0 ? 0 : m_records[i - 1].TextEnds[TextCount - 1], text);
 }
 
 void RegistryBatch::UnpackForRegistry(std::size_t i, TPerson& person) const
