@@ -171,6 +171,19 @@ protected:
         return rows;
     }
 
+    // The CSV of a run seeded with seed on jobs threads, header and all, or of its part shard.
+    std::string RunCsv(const ColumnTicks& ticks, uint64_t seed, int32_t jobs, RunShard shard = {})
+    {
+        m_generator.Seed(seed);
+        std::ostringstream out;
+        CsvRowSink sink(out);
+        RunOptions options;
+        options.Jobs = jobs;
+        options.Shard = shard;
+        RunGeneration(m_generator, sink, ticks, {}, options);
+        return out.str();
+    }
+
     TempFolder m_lists;
     Generator m_generator;
 };
@@ -350,14 +363,7 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
     m_generator.Settings.AgeTo = 1;
     m_generator.ValidPersons = true;
     const auto run = [this](const ColumnTicks& ticks, int32_t jobs, RunShard shard = {}) {
-        m_generator.Seed(9);
-        std::ostringstream out;
-        CsvRowSink sink(out);
-        RunOptions options;
-        options.Jobs = jobs;
-        options.Shard = shard;
-        RunGeneration(m_generator, sink, ticks, {}, options);
-        return out.str();
+        return RunCsv(ticks, 9, jobs, shard);
     };
     const auto ticked = [](std::initializer_list<std::size_t> columns) {
         ColumnTicks ticks;
@@ -401,17 +407,8 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsMatchOneThreadWhenDaysFillUp)
     m_generator.ValidPersons = true;
     ColumnTicks ticks;
     ticks.set(BirthNumberColumn).set(BirthDateColumn).set(MailColumn);
-    const auto run = [&](int32_t jobs) {
-        m_generator.Seed(3);
-        std::ostringstream out;
-        CsvRowSink sink(out);
-        RunOptions options;
-        options.Jobs = jobs;
-        RunGeneration(m_generator, sink, ticks, {}, options);
-        return out.str();
-    };
-    const std::string one = run(1);
-    const std::string two = run(2);
+    const std::string one = RunCsv(ticks, 3, 1);
+    const std::string two = RunCsv(ticks, 3, 2);
     EXPECT_TRUE(one == two) << "rows made on two threads differ from those of one";
     // The fixture does what it is for: days were filled, so that later persons drawn there had to move.
     std::set<std::string> numbers;
@@ -445,13 +442,7 @@ TEST_F(ValidPersonsTest, ARunPastMidnightCountsEveryAgeToTheDayItBegan)
     const auto run = [&](int32_t jobs) {
         std::atomic<int> asked = 0;
         Work.SetTodaySource([&asked] { return asked++ == 0 ? Today : CalendarDate{16, 12, 2026}; });
-        m_generator.Seed(4);
-        std::ostringstream out;
-        CsvRowSink sink(out);
-        RunOptions options;
-        options.Jobs = jobs;
-        RunGeneration(m_generator, sink, ticks, {}, options);
-        return out.str();
+        return RunCsv(ticks, 4, jobs);
     };
     const std::string one = run(1);
     EXPECT_TRUE(run(3) == one) << "rows made on threads differ from those of one";
