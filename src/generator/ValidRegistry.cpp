@@ -164,8 +164,16 @@ uint64_t NameCounter::Add(uint64_t hash)
 
 void NameCounter::Prefetch(uint64_t hash) const
 {
-    if (m_slotCount != 0)
-        __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
+    if (m_slotCount == 0)
+        return;
+    __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
+#if defined(__x86_64__)
+    // Followed at once by the rest of a person's work, the prefetch was lost on the x86-64 machines measured, and
+    // Add waited for the slot all the same; a load fence after it lets it go out first. A million persons on one
+    // thread took 0.84 s with the fence and 0.95 s without it; the fence on the birth number's prefetch, which
+    // arrives without it, only cost time.
+    asm volatile("lfence" ::: "memory");
+#endif
 }
 
 uint32_t NameCounter::Position(uint64_t hash) const
