@@ -193,8 +193,7 @@ struct Batch
 // to the writing thread in person order, a batch at a time. A thread starts a block only while fewer than jobs
 // blocks are ahead of the one being written, so that a long run keeps a bounded number of persons in memory: rows
 // made on the threads wait by whole blocks, as the threads are the slower side, packed persons a few batches per
-// block. Where the writing thread checks the rows, it takes a whole block's before it checks any, and one block
-// more may be ahead, so that the threads go on making persons while it checks.
+// block.
 class BlockMakers
 {
 public:
@@ -204,7 +203,7 @@ public:
                 const PreparedRows* prepared, bool packEach, int32_t jobs, int32_t firstMade, int32_t last)
         : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_packEach(packEach),
           m_firstMade(firstMade),
-          m_last(last), m_blocks(static_cast<std::size_t>(jobs) + (packEach ? 1 : 0)),
+          m_last(last), m_blocks(static_cast<std::size_t>(jobs)),
           m_nextBlock(BlockOf(firstMade)),
           m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
@@ -422,9 +421,11 @@ private:
 
 // How many persons ahead of the one it applies the registry is told of, so that its reads from memory overlap.
 constexpr std::size_t Ahead = 8;
-// Persons whose rows the writing thread checks at once: enough that the registry's reads of its tables, made in
-// the order of their memory, lie close together.
-constexpr std::size_t GroupPersons = 65536;
+// Persons whose rows the writing thread checks at once. The registry reads its tables for a group in the order of
+// their memory, but a larger group gains little by it and keeps its batches from being filled again: groups of a
+// whole block of 65,536 persons kept three times the memory in use, and a million persons on two threads took a
+// quarter more time, most of it the system's in giving out fresh pages.
+constexpr std::size_t GroupPersons = 4096;
 
 template <typename Persons>
 void ExpectFirst(const ValidRegistry& registry, const Persons& persons)

@@ -21,6 +21,8 @@ constexpr std::size_t PrefixForms = 2 * PrefixesPerForm;
 constexpr std::size_t WordsPerPrefix = 16;
 constexpr uint64_t CountBits = 24;
 constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
+// How many records ahead of the one it takes ApplyGroup fetches the memory of.
+constexpr std::size_t GroupAhead = 16;
 
 // Where a prefix and form keep their serials; the same birth number digits always come to the same place. -1 for
 // a prefix of no real month (1 … 12, 51 … 62) and day (1 … 31).
@@ -164,16 +166,8 @@ uint64_t NameCounter::Add(uint64_t hash)
 
 void NameCounter::Prefetch(uint64_t hash) const
 {
-    if (m_slotCount == 0)
-        return;
-    __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
-#if defined(__x86_64__)
-    // Followed at once by the rest of a person's work, the prefetch was lost on the x86-64 machines measured, and
-    // Add waited for the slot all the same; a load fence after it lets it go out first. A million persons on one
-    // thread took 0.84 s with the fence and 0.95 s without it; the fence on the birth number's prefetch, which
-    // arrives without it, only cost time.
-    asm volatile("lfence" ::: "memory");
-#endif
+    if (m_slotCount != 0)
+        __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
 }
 
 uint32_t NameCounter::Position(uint64_t hash) const
@@ -261,6 +255,13 @@ void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineD
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
 {
     m_bearers.Prefetch(TextKey(MailName(address)));
+#if defined(__x86_64__)
+    // Followed at once by the rest of a person's work, the prefetch was lost on the x86-64 machines measured, and
+    // Apply waited for the slot all the same; a load fence after it lets it go out first. A million persons on one
+    // thread took 0.84 s with the fence and 0.95 s without it; the fence on the birth number's prefetch, which
+    // arrives without it, only cost time.
+    asm volatile("lfence" ::: "memory");
+#endif
 }
 
 void ValidRegistry::Expect(std::string_view birthNumber, std::string_view address) const
@@ -378,7 +379,12 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
     SortByKey(m_numberRecords, m_numberRoom, [](uint64_t record) { return static_cast<uint32_t>(record >> 40); });
     verdicts.assign(n, Verdict{});
     m_takenBits.clear();
-    for (const uint64_t record : m_numberRecords) {
+    for (std::size_t r = 0; r < n; ++r) {
+        // The records ahead are fetched while this one is taken: near in memory, but seldom on the same line.
+        if (r + GroupAhead < n)
+            __builtin_prefetch(&m_taken[(m_numberRecords[r + GroupAhead] >> 40) * WordsPerPrefix +
+                                        (m_numberRecords[r + GroupAhead] >> PersonBits & 1023) / 64]);
+        const uint64_t record = m_numberRecords[r];
         const std::size_t index = record >> 40;
         const std::size_t person = record & ((uint64_t{1} << PersonBits) - 1);
         int32_t serial = static_cast<int32_t>(record >> PersonBits & 1023);
@@ -407,8 +413,11 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
         m_nameRecords[i] = {hash, static_cast<uint32_t>(i), m_bearers.Position(hash)};
     }
     SortByKey(m_nameRecords, m_nameRoom, [](const NameRecord& record) { return record.Position; });
-    for (const NameRecord& record : m_nameRecords)
-        verdicts[record.Person].Bearer = m_bearers.Add(record.Hash);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r + GroupAhead < n)
+            m_bearers.Prefetch(m_nameRecords[r + GroupAhead].Hash);
+        verdicts[m_nameRecords[r].Person].Bearer = m_bearers.Add(m_nameRecords[r].Hash);
+    }
     return true;
 }
 
