@@ -40,6 +40,15 @@ int64_t PrefixIndex(int32_t prefix, bool nineDigits)
            woman;
 }
 
+// Asks the processor to bring address's memory into its cache. The empty statement that takes the address keeps
+// the prefetch: without it, GCC left out the prefetch of an e-mail name's slot, whose address comes from functions
+// it knows to have no effects, and a valid person waited for the name table as if it had never been asked for.
+void Fetch(const void* address)
+{
+    __builtin_prefetch(address);
+    asm volatile("" : : "r"(address));
+}
+
 uint64_t Mix(uint64_t value)
 {
     // The finaliser of splitmix64.
@@ -167,7 +176,7 @@ uint64_t NameCounter::Add(uint64_t hash)
 void NameCounter::Prefetch(uint64_t hash) const
 {
     if (m_slotCount != 0)
-        __builtin_prefetch(&m_slots[Home(hash >> CountBits)]);
+        Fetch(&m_slots[Home(hash >> CountBits)]);
 }
 
 uint32_t NameCounter::Position(uint64_t hash) const
@@ -248,20 +257,12 @@ void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineD
 {
     const int64_t index = PrefixIndex(prefix, nineDigits);
     if (index >= 0 && serial >= 0 && serial < 1000)
-        __builtin_prefetch(
-            &m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
+        Fetch(&m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
 }
 
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
 {
     m_bearers.Prefetch(TextKey(MailName(address)));
-#if defined(__x86_64__)
-    // Followed at once by the rest of a person's work, the prefetch was lost on the x86-64 machines measured, and
-    // Apply waited for the slot all the same; a load fence after it lets it go out first. A million persons on one
-    // thread took 0.84 s with the fence and 0.95 s without it; the fence on the birth number's prefetch, which
-    // arrives without it, only cost time.
-    asm volatile("lfence" ::: "memory");
-#endif
 }
 
 void ValidRegistry::Expect(std::string_view birthNumber, std::string_view address) const
@@ -382,8 +383,8 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
     for (std::size_t r = 0; r < n; ++r) {
         // The records ahead are fetched while this one is taken: near in memory, but seldom on the same line.
         if (r + GroupAhead < n)
-            __builtin_prefetch(&m_taken[(m_numberRecords[r + GroupAhead] >> 40) * WordsPerPrefix +
-                                        (m_numberRecords[r + GroupAhead] >> PersonBits & 1023) / 64]);
+            Fetch(&m_taken[(m_numberRecords[r + GroupAhead] >> 40) * WordsPerPrefix +
+                           (m_numberRecords[r + GroupAhead] >> PersonBits & 1023) / 64]);
         const uint64_t record = m_numberRecords[r];
         const std::size_t index = record >> 40;
         const std::size_t person = record & ((uint64_t{1} << PersonBits) - 1);
