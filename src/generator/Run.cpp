@@ -421,10 +421,9 @@ private:
 
 // How many persons ahead of the one it applies the registry is told of, so that its reads from memory overlap.
 constexpr std::size_t Ahead = 8;
-// Persons whose rows the writing thread checks at once. The registry reads its tables for a group in the order of
-// their memory, but a larger group gains little by it and keeps its batches from being filled again: groups of a
-// whole block of 65,536 persons kept three times the memory in use, and a million persons on two threads took a
-// quarter more time, most of it the system's in giving out fresh pages.
+// Persons whose rows the writing thread checks at once. A larger group keeps its batches from being filled again:
+// groups of a whole block of 65,536 persons kept three times the memory in use, and a million persons on two threads
+// took a quarter more time, most of it the system's in giving out fresh pages.
 constexpr std::size_t GroupPersons = 4096;
 
 template <typename Persons>

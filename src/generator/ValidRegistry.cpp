@@ -21,7 +21,7 @@ constexpr std::size_t PrefixForms = 2 * PrefixesPerForm;
 constexpr std::size_t WordsPerPrefix = 16;
 constexpr uint64_t CountBits = 24;
 constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
-// How many records ahead of the one it takes ApplyGroup fetches the memory of.
+// How many persons ahead of the one it takes ApplyGroup fetches the memory of.
 constexpr std::size_t GroupAhead = 16;
 
 // Where a prefix and form keep their serials; the same birth number digits always come to the same place. -1 for
@@ -103,29 +103,6 @@ int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
     return value;
 }
 
-// records in order of their 22 bits from shift on; equal keys keep their order. Two passes of eleven bits, the
-// records carried along, so that whoever reads them in that order reads them one after another.
-template <typename Record, typename KeyOf>
-void SortByKey(std::vector<Record>& records, std::vector<Record>& room, KeyOf keyOf)
-{
-    constexpr uint32_t Bits = 11;
-    constexpr uint32_t Buckets = uint32_t{1} << Bits;
-    room.resize(records.size());
-    std::vector<uint32_t> starts(Buckets);
-    for (int pass = 0; pass < 2; ++pass) {
-        const uint32_t shift = pass * Bits;
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const Record& record : records)
-            ++starts[keyOf(record) >> shift & (Buckets - 1)];
-        uint32_t sum = 0;
-        for (uint32_t& start : starts)
-            sum += std::exchange(start, sum);
-        for (const Record& record : records)
-            room[starts[keyOf(record) >> shift & (Buckets - 1)]++] = record;
-        records.swap(room);
-    }
-}
-
 // The number of the e-mail address's bearer before its "@" (at) and before the web address's last dot; the first
 // bearer keeps both as they are.
 void NumberAddresses(TPerson& person, std::size_t at, uint64_t bearer)
@@ -177,13 +154,6 @@ void NameCounter::Prefetch(uint64_t hash) const
 {
     if (m_slotCount != 0)
         Fetch(&m_slots[Home(hash >> CountBits)]);
-}
-
-uint32_t NameCounter::Position(uint64_t hash) const
-{
-    const std::size_t home = m_slotCount != 0 ? Home(hash >> CountBits) : 0;
-    const int over = std::max(0, std::countr_zero(m_slotCount) - 22);
-    return static_cast<uint32_t>(home >> over);
 }
 
 std::size_t NameCounter::Home(uint64_t tag) const
@@ -361,10 +331,7 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
         throw std::invalid_argument("a group of " + std::to_string(birthNumbers.size()) + " birth numbers and " +
                                     std::to_string(addresses.size()) + " e-mail addresses");
     const std::size_t n = birthNumbers.size();
-    // A birth number record: prefix index from bit 40 (below 2^19), serial from bit 30, the person below.
-    constexpr uint64_t PersonBits = 30;
-    if (n >= (uint64_t{1} << PersonBits))
-        return false;
+    // A birth number record: the prefix index from bit 10, the serial below.
     m_numberRecords.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view number = birthNumbers[i];
@@ -373,51 +340,43 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
         const int64_t index = PrefixIndex(Digits(number, 0, 6), number.size() == 9);
         if (index < 0)
             return false;
-        m_numberRecords[i] = uint64_t(index) << 40 | uint64_t(Digits(number, 6, 3)) << PersonBits | i;
+        m_numberRecords[i] = uint64_t(index) << 10 | uint64_t(Digits(number, 6, 3));
     }
-    // Each prefix's persons in their own order: a prefix's serials depend only on the persons of that prefix before
-    // them, as long as nobody moves to another day. In prefix order the taken bits are read as they lie in memory.
-    SortByKey(m_numberRecords, m_numberRoom, [](uint64_t record) { return static_cast<uint32_t>(record >> 40); });
+    const auto takenWord = [](uint64_t record) { return (record >> 10) * WordsPerPrefix + (record & 1023) / 64; };
     verdicts.assign(n, Verdict{});
     m_takenBits.clear();
-    for (std::size_t r = 0; r < n; ++r) {
-        // The records ahead are fetched while this one is taken: near in memory, but seldom on the same line.
-        if (r + GroupAhead < n)
-            Fetch(&m_taken[(m_numberRecords[r + GroupAhead] >> 40) * WordsPerPrefix +
-                           (m_numberRecords[r + GroupAhead] >> PersonBits & 1023) / 64]);
-        const uint64_t record = m_numberRecords[r];
-        const std::size_t index = record >> 40;
-        const std::size_t person = record & ((uint64_t{1} << PersonBits) - 1);
-        int32_t serial = static_cast<int32_t>(record >> PersonBits & 1023);
+    // In person order, as Apply takes them, each person's memory fetched a few persons ahead.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + GroupAhead < n)
+            Fetch(&m_taken[takenWord(m_numberRecords[i + GroupAhead])]);
+        const uint64_t record = m_numberRecords[i];
+        const std::size_t index = record >> 10;
+        int32_t serial = static_cast<int32_t>(record & 1023);
         uint64_t* taken = &m_taken[index * WordsPerPrefix];
         if ((taken[serial / 64] >> (serial % 64) & 1) != 0) {
-            const std::string_view number = birthNumbers[person];
+            const std::string_view number = birthNumbers[i];
             const bool nine = number.size() == 9;
             serial = FreeSerial(Digits(number, 0, 6), nine, serial + 1);
             if (serial < 0) {
-                // The day is full: a move reaches other days' serials, which only person order settles.
+                // The day is full: a move reaches other days' serials, which only Apply settles.
                 for (const std::size_t bit : m_takenBits)
                     m_taken[bit / 64] &= ~(uint64_t{1} << (bit % 64));
                 return false;
             }
-            verdicts[person].Serial = serial;
+            verdicts[i].Serial = serial;
         }
         taken[serial / 64] |= uint64_t{1} << (serial % 64);
         m_takenBits.push_back(index * WordsPerPrefix * 64 + static_cast<std::size_t>(serial));
     }
-    // Each name's bearers in their own order, in the order of the name table's slots, which stays as it is for the
-    // whole group.
+    // The name table stays as it is for the whole group, so that the slots fetched ahead are those Add reads.
     m_bearers.Reserve(m_bearers.Names() + n);
-    m_nameRecords.resize(n);
+    m_nameHashes.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_nameHashes[i] = TextKey(MailName(addresses[i]));
     for (std::size_t i = 0; i < n; ++i) {
-        const uint64_t hash = TextKey(MailName(addresses[i]));
-        m_nameRecords[i] = {hash, static_cast<uint32_t>(i), m_bearers.Position(hash)};
-    }
-    SortByKey(m_nameRecords, m_nameRoom, [](const NameRecord& record) { return record.Position; });
-    for (std::size_t r = 0; r < n; ++r) {
-        if (r + GroupAhead < n)
-            m_bearers.Prefetch(m_nameRecords[r + GroupAhead].Hash);
-        verdicts[m_nameRecords[r].Person].Bearer = m_bearers.Add(m_nameRecords[r].Hash);
+        if (i + GroupAhead < n)
+            m_bearers.Prefetch(m_nameHashes[i + GroupAhead]);
+        verdicts[i].Bearer = m_bearers.Add(m_nameHashes[i]);
     }
     return true;
 }

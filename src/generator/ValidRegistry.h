@@ -25,8 +25,6 @@ public:
     void Reserve(std::size_t names);
     // Counts the name of hash once more; returns its new count.
     uint64_t Add(uint64_t hash);
-    // Below 2^22: names of near positions are counted in near memory.
-    uint32_t Position(uint64_t hash) const;
     // How many names are counted.
     std::size_t Names() const { return m_used; }
     // Asks the processor to fetch the slot where Add(hash) begins to look, so that the memory reads of the
@@ -73,9 +71,9 @@ public:
 
     // For consecutive persons, given in person order by their birth numbers and e-mail addresses, takes what Apply
     // one by one would take and tells in verdicts what Apply would change in each: the same birth numbers and
-    // numbers, but with the tables read in the order of their memory rather than of the persons, so that a group of
-    // tens of thousands reads memory that lies close together. False, with nothing taken, where a birth number
-    // would be refused or its day has no serial left: such a group needs Apply, person by person.
+    // numbers, but with the memory of the tables fetched a few persons ahead, as nobody waits for the persons'
+    // changes. False, with nothing taken, where a birth number would be refused or its day has no serial left: such
+    // a group needs Apply, person by person.
     bool ApplyGroup(std::span<const std::string_view> birthNumbers, std::span<const std::string_view> addresses,
                     std::vector<Verdict>& verdicts);
     // Changes person, the one of a group whose verdict this is, as Apply would have.
@@ -97,17 +95,9 @@ private:
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
 
-    // A group's persons as ApplyGroup sorts them, kept between groups for their room.
-    struct NameRecord
-    {
-        uint64_t Hash;
-        uint32_t Person;
-        uint32_t Position;
-    };
+    // What ApplyGroup reads of a group's persons, kept between groups for their room.
     std::vector<uint64_t> m_numberRecords;
-    std::vector<uint64_t> m_numberRoom;
-    std::vector<NameRecord> m_nameRecords;
-    std::vector<NameRecord> m_nameRoom;
+    std::vector<uint64_t> m_nameHashes;
     std::vector<std::size_t> m_takenBits; // the bits a group took, to give them back
 
     CalendarDate m_today;
