@@ -109,7 +109,7 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
 
 // The writing thread's share of a valid run made on several threads: a million persons made beforehand and packed
 // in batches as the threads hand them over, each through a new registry in person order. Argument 0: one by one,
-// told eight persons ahead; 1: in groups of 32 batches, the changed persons unpacked and changed; 2: the groups'
+// told eight persons ahead; 1: in groups of two batches, the changed persons unpacked and changed; 2: the groups'
 // verdicts alone.
 void ApplyRegistryToBatches(benchmark::State& state)
 {
@@ -121,11 +121,17 @@ void ApplyRegistryToBatches(benchmark::State& state)
     constexpr int32_t runSize = 1000000;
     constexpr int32_t batchSize = 2048;
     constexpr std::size_t ahead = 8;
+    // Two batches a group, as a run's writing thread checks them.
+    constexpr std::size_t groupBatches = 2;
     generator.Settings.PersonCount = runSize - 1;
     std::vector<RegistryBatch> batches(runSize / batchSize + 1);
+    // The keys as the threads work them out, beside the batches.
+    std::vector<std::vector<ValidRegistry::Key>> keys(batches.size());
     for (int32_t k = 1; k <= runSize; ++k) {
         generator.GeneratePerson(k);
-        batches[static_cast<std::size_t>((k - 1) / batchSize)].Add(generator.Person, pcg32{});
+        const auto b = static_cast<std::size_t>((k - 1) / batchSize);
+        batches[b].Add(generator.Person, pcg32{});
+        keys[b].push_back(ValidRegistry::KeyOf(generator.Person.BirthNumber, generator.Person.EmailAddress));
     }
     const CalendarDate today = TodayDate();
     TPerson person;
@@ -134,19 +140,14 @@ void ApplyRegistryToBatches(benchmark::State& state)
         std::optional<ValidRegistry> registry(std::in_place, generator.Settings, today);
         state.ResumeTiming();
         if (state.range(0) != 0) {
-            std::vector<std::string_view> numbers;
-            std::vector<std::string_view> addresses;
+            std::vector<ValidRegistry::Key> groupKeys;
             std::vector<ValidRegistry::Verdict> verdicts;
-            for (std::size_t from = 0; from < batches.size(); from += 32) {
-                const std::size_t to = std::min(batches.size(), from + 32);
-                numbers.clear();
-                addresses.clear();
+            for (std::size_t from = 0; from < batches.size(); from += groupBatches) {
+                const std::size_t to = std::min(batches.size(), from + groupBatches);
+                groupKeys.clear();
                 for (std::size_t b = from; b < to; ++b)
-                    for (std::size_t i = 0; i < batches[b].Size(); ++i) {
-                        numbers.push_back(batches[b].BirthNumberOf(i));
-                        addresses.push_back(batches[b].EmailAddressOf(i));
-                    }
-                if (!registry->ApplyGroup(numbers, addresses, verdicts))
+                    groupKeys.insert(groupKeys.end(), keys[b].begin(), keys[b].end());
+                if (!registry->ApplyGroup(groupKeys, verdicts))
                     state.SkipWithError("a group needed persons one by one");
                 if (state.range(0) == 2)
                     continue;

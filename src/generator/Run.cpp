@@ -173,6 +173,7 @@ struct Batch
     {
         Persons.Clear();
         Checked.Clear();
+        Keys.clear();
         Rows.clear();
         RowEnds.clear();
         Count = 0;
@@ -181,6 +182,7 @@ struct Batch
 
     PersonBatch Persons;
     RegistryBatch Checked;
+    std::vector<ValidRegistry::Key> Keys; // of each person in Checked
     std::string Rows;
     // With rows checked on the writing thread: where each person's row ends in Rows, the row of a person without
     // one being empty.
@@ -202,10 +204,8 @@ public:
     BlockMakers(const Generator& generator, const RandomSource& origin, const PersonWriter& writer,
                 const PreparedRows* prepared, bool packEach, int32_t jobs, int32_t firstMade, int32_t last)
         : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_packEach(packEach),
-          m_firstMade(firstMade),
-          m_last(last), m_blocks(static_cast<std::size_t>(jobs)),
-          m_nextBlock(BlockOf(firstMade)),
-          m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
+          m_firstMade(firstMade), m_last(last), m_blocks(static_cast<std::size_t>(jobs)),
+          m_nextBlock(BlockOf(firstMade)), m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
         try {
             for (int32_t j = 0; j < jobs; ++j)
@@ -367,6 +367,8 @@ private:
                     }
                     if (rows && m_packEach) {
                         batch->Checked.Add(maker->Person, start);
+                        batch->Keys.push_back(
+                            ValidRegistry::KeyOf(maker->Person.BirthNumber, maker->Person.EmailAddress));
                         batch->RowEnds.push_back(batch->Rows.size());
                     }
                     ++batch->Count;
@@ -426,15 +428,13 @@ constexpr std::size_t Ahead = 8;
 // took a quarter more time, most of it the system's in giving out fresh pages.
 constexpr std::size_t GroupPersons = 4096;
 
-template <typename Persons>
-void ExpectFirst(const ValidRegistry& registry, const Persons& persons)
+template <typename Persons> void ExpectFirst(const ValidRegistry& registry, const Persons& persons)
 {
     for (std::size_t i = 0; i < std::min(Ahead, persons.Size()); ++i)
         registry.Expect(persons.BirthNumberOf(i), persons.EmailAddressOf(i));
 }
 
-template <typename Persons>
-void ExpectAhead(const ValidRegistry& registry, const Persons& persons, std::size_t i)
+template <typename Persons> void ExpectAhead(const ValidRegistry& registry, const Persons& persons, std::size_t i)
 {
     if (i + Ahead < persons.Size())
         registry.Expect(persons.BirthNumberOf(i + Ahead), persons.EmailAddressOf(i + Ahead));
@@ -481,18 +481,14 @@ public:
     }
 
     // The batches of group, each as Put would put it, the first person being person k. The registry works out the
-    // whole group at once where it can, which reads its tables in far fewer trips to memory.
+    // whole group at once from the keys the threads worked out, where it can: it fetches its tables' memory ahead
+    // then, as nobody waits for a person's changes.
     void PutGroup(const std::vector<std::unique_ptr<Batch>>& group, int32_t& k)
     {
-        m_numbers.clear();
-        m_addresses.clear();
-        for (const auto& batch : group) {
-            for (std::size_t i = 0; i < batch->Checked.Size(); ++i) {
-                m_numbers.push_back(batch->Checked.BirthNumberOf(i));
-                m_addresses.push_back(batch->Checked.EmailAddressOf(i));
-            }
-        }
-        if (!m_registry.ApplyGroup(m_numbers, m_addresses, m_verdicts)) {
+        m_keys.clear();
+        for (const auto& batch : group)
+            m_keys.insert(m_keys.end(), batch->Keys.begin(), batch->Keys.end());
+        if (!m_registry.ApplyGroup(m_keys, m_verdicts)) {
             for (const auto& batch : group)
                 Put(*batch, k);
             return;
@@ -596,8 +592,7 @@ private:
     // row stands as it is, and otherwise appends the person's row, when it is in the part, to m_out. Rows that
     // stand go to the sink straight from the batch, as many together as follow each other. The rows put reach
     // the sink even where a person throws.
-    template <typename PutPerson>
-    void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
+    template <typename PutPerson> void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
     {
         const std::size_t size = batch.Checked.Size();
         const std::string_view rows = batch.Rows;
@@ -775,13 +770,12 @@ private:
     std::string m_oldHead;
     std::string m_newHead;
     std::string m_reheaded;
-    TPerson m_checked; // the fields the registry reads of a person before a batch's last
-    TPerson m_remade;  // a whole person whose row is made anew
+    TPerson m_checked;                // the fields the registry reads of a person before a batch's last
+    TPerson m_remade;                 // a whole person whose row is made anew
     std::optional<Generator> m_again; // makes persons again whose rows are made anew
     std::unique_ptr<RowPreparer> m_preparer;
     std::string m_out;
-    std::vector<std::string_view> m_numbers;
-    std::vector<std::string_view> m_addresses;
+    std::vector<ValidRegistry::Key> m_keys;
     std::vector<ValidRegistry::Verdict> m_verdicts;
 };
 

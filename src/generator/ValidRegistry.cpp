@@ -324,39 +324,40 @@ void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_
     NumberAddresses(person, at, m_bearers.Add(nameHash));
 }
 
-bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
-                               std::span<const std::string_view> addresses, std::vector<Verdict>& verdicts)
+ValidRegistry::Key ValidRegistry::KeyOf(std::string_view birthNumber, std::string_view address)
 {
-    if (birthNumbers.size() != addresses.size())
-        throw std::invalid_argument("a group of " + std::to_string(birthNumbers.size()) + " birth numbers and " +
-                                    std::to_string(addresses.size()) + " e-mail addresses");
-    const std::size_t n = birthNumbers.size();
-    // A birth number record: the prefix index from bit 10, the serial below.
-    m_numberRecords.resize(n);
+    Key key;
+    key.NameHash = TextKey(MailName(address));
+    if (IsBirthNumberText(birthNumber)) {
+        key.Prefix = Digits(birthNumber, 0, 6);
+        key.Serial = static_cast<int16_t>(Digits(birthNumber, 6, 3));
+        key.NineDigits = birthNumber.size() == 9;
+    }
+    return key;
+}
+
+bool ValidRegistry::ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& verdicts)
+{
+    const std::size_t n = keys.size();
+    m_numberIndexes.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view number = birthNumbers[i];
-        if (!IsBirthNumberText(number))
-            return false;
-        const int64_t index = PrefixIndex(Digits(number, 0, 6), number.size() == 9);
+        const int64_t index = keys[i].Prefix < 0 ? -1 : PrefixIndex(keys[i].Prefix, keys[i].NineDigits);
         if (index < 0)
             return false;
-        m_numberRecords[i] = uint64_t(index) << 10 | uint64_t(Digits(number, 6, 3));
+        m_numberIndexes[i] = static_cast<std::size_t>(index) * WordsPerPrefix;
     }
-    const auto takenWord = [](uint64_t record) { return (record >> 10) * WordsPerPrefix + (record & 1023) / 64; };
     verdicts.assign(n, Verdict{});
     m_takenBits.clear();
     // In person order, as Apply takes them, each person's memory fetched a few persons ahead.
     for (std::size_t i = 0; i < n; ++i) {
         if (i + GroupAhead < n)
-            Fetch(&m_taken[takenWord(m_numberRecords[i + GroupAhead])]);
-        const uint64_t record = m_numberRecords[i];
-        const std::size_t index = record >> 10;
-        int32_t serial = static_cast<int32_t>(record & 1023);
-        uint64_t* taken = &m_taken[index * WordsPerPrefix];
+            Fetch(
+                &m_taken[m_numberIndexes[i + GroupAhead] + static_cast<std::size_t>(keys[i + GroupAhead].Serial) / 64]);
+        const Key& key = keys[i];
+        int32_t serial = key.Serial;
+        uint64_t* taken = &m_taken[m_numberIndexes[i]];
         if ((taken[serial / 64] >> (serial % 64) & 1) != 0) {
-            const std::string_view number = birthNumbers[i];
-            const bool nine = number.size() == 9;
-            serial = FreeSerial(Digits(number, 0, 6), nine, serial + 1);
+            serial = FreeSerial(key.Prefix, key.NineDigits, serial + 1);
             if (serial < 0) {
                 // The day is full: a move reaches other days' serials, which only Apply settles.
                 for (const std::size_t bit : m_takenBits)
@@ -366,17 +367,14 @@ bool ValidRegistry::ApplyGroup(std::span<const std::string_view> birthNumbers,
             verdicts[i].Serial = serial;
         }
         taken[serial / 64] |= uint64_t{1} << (serial % 64);
-        m_takenBits.push_back(index * WordsPerPrefix * 64 + static_cast<std::size_t>(serial));
+        m_takenBits.push_back(m_numberIndexes[i] * 64 + static_cast<std::size_t>(serial));
     }
     // The name table stays as it is for the whole group, so that the slots fetched ahead are those Add reads.
     m_bearers.Reserve(m_bearers.Names() + n);
-    m_nameHashes.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        m_nameHashes[i] = TextKey(MailName(addresses[i]));
     for (std::size_t i = 0; i < n; ++i) {
         if (i + GroupAhead < n)
-            m_bearers.Prefetch(m_nameHashes[i + GroupAhead]);
-        verdicts[i].Bearer = m_bearers.Add(m_nameHashes[i]);
+            m_bearers.Prefetch(keys[i + GroupAhead].NameHash);
+        verdicts[i].Bearer = m_bearers.Add(keys[i].NameHash);
     }
     return true;
 }

@@ -65,17 +65,27 @@ public:
     // What Apply does to one person of a group, as ApplyGroup works it out.
     struct Verdict
     {
-        int32_t Serial = -1;  // the birth number's new serial; -1 where it stays
-        uint64_t Bearer = 1;  // which bearer of its e-mail address's name the person is: from 2 on, its number
+        int32_t Serial = -1; // the birth number's new serial; -1 where it stays
+        uint64_t Bearer = 1; // which bearer of its e-mail address's name the person is: from 2 on, its number
     };
 
-    // For consecutive persons, given in person order by their birth numbers and e-mail addresses, takes what Apply
-    // one by one would take and tells in verdicts what Apply would change in each: the same birth numbers and
-    // numbers, but with the memory of the tables fetched a few persons ahead, as nobody waits for the persons'
-    // changes. False, with nothing taken, where a birth number would be refused or its day has no serial left: such
-    // a group needs Apply, person by person.
-    bool ApplyGroup(std::span<const std::string_view> birthNumbers, std::span<const std::string_view> addresses,
-                    std::vector<Verdict>& verdicts);
+    // What Apply reads of a person: its birth number's prefix, serial and form, and the hash of its e-mail address's
+    // name. Worked out by KeyOf where the person is made, so that the thread that applies a group only looks up.
+    struct Key
+    {
+        uint64_t NameHash = 0;
+        int32_t Prefix = -1; // the first six digits; -1 where the birth number has neither nine nor ten digits
+        int16_t Serial = 0;  // the three digits after them
+        bool NineDigits = false;
+    };
+    static Key KeyOf(std::string_view birthNumber, std::string_view address);
+
+    // For consecutive persons, given in person order by their keys, takes what Apply one by one would take and
+    // tells in verdicts what Apply would change in each: the same birth numbers and numbers, but with the memory of
+    // the tables fetched a few persons ahead, as nobody waits for the persons' changes. False, with nothing taken,
+    // where a birth number would be refused or its day has no serial left: such a group needs Apply, person by
+    // person.
+    bool ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& verdicts);
     // Changes person, the one of a group whose verdict this is, as Apply would have.
     static void Impose(TPerson& person, const Verdict& verdict);
 
@@ -95,9 +105,8 @@ private:
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
 
-    // What ApplyGroup reads of a group's persons, kept between groups for their room.
-    std::vector<uint64_t> m_numberRecords;
-    std::vector<uint64_t> m_nameHashes;
+    // Where ApplyGroup finds each person's serials, kept between groups for its room.
+    std::vector<std::size_t> m_numberIndexes;
     std::vector<std::size_t> m_takenBits; // the bits a group took, to give them back
 
     CalendarDate m_today;

@@ -216,14 +216,11 @@ std::vector<TPerson> CrowdedPersons(int32_t first, int32_t count)
 // The persons of a group through ApplyGroup, changed as its verdicts say; false where it refused the group.
 bool ApplyAsGroup(ValidRegistry& registry, std::vector<TPerson>& persons)
 {
-    std::vector<std::string_view> numbers;
-    std::vector<std::string_view> addresses;
-    for (const TPerson& p : persons) {
-        numbers.push_back(p.BirthNumber);
-        addresses.push_back(p.EmailAddress);
-    }
+    std::vector<ValidRegistry::Key> keys;
+    for (const TPerson& p : persons)
+        keys.push_back(ValidRegistry::KeyOf(p.BirthNumber, p.EmailAddress));
     std::vector<ValidRegistry::Verdict> verdicts;
-    if (!registry.ApplyGroup(numbers, addresses, verdicts))
+    if (!registry.ApplyGroup(keys, verdicts))
         return false;
     EXPECT_EQ(verdicts.size(), persons.size());
     for (std::size_t i = 0; i < persons.size(); ++i)
