@@ -107,10 +107,10 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The writing thread's share of a valid run made on several threads: a million persons made beforehand and packed
-// in batches as the threads hand them over, each through a new registry in person order. Argument 0: one by one,
-// told eight persons ahead; 1: in groups of two batches, the changed persons unpacked and changed; 2: the groups'
-// verdicts alone.
+// The registry's share of a valid run: a million persons made beforehand and packed in batches, with the keys the
+// threads of a run work out, each through a new registry in person order. Argument 0: one by one, told eight
+// persons ahead, as on one thread; 1: in groups of two batches, the changed persons unpacked and changed; 2: the
+// groups' verdicts alone, as the writing thread of a run on several threads works them out.
 void ApplyRegistryToBatches(benchmark::State& state)
 {
     Generator generator;
@@ -124,13 +124,13 @@ void ApplyRegistryToBatches(benchmark::State& state)
     // Two batches a group, as a run's writing thread checks them.
     constexpr std::size_t groupBatches = 2;
     generator.Settings.PersonCount = runSize - 1;
-    std::vector<RegistryBatch> batches(runSize / batchSize + 1);
+    std::vector<PersonBatch> batches(runSize / batchSize + 1);
     // The keys as the threads work them out, beside the batches.
     std::vector<std::vector<ValidRegistry::Key>> keys(batches.size());
     for (int32_t k = 1; k <= runSize; ++k) {
         generator.GeneratePerson(k);
         const auto b = static_cast<std::size_t>((k - 1) / batchSize);
-        batches[b].Add(generator.Person, pcg32{});
+        batches[b].Add(generator.Person);
         keys[b].push_back(ValidRegistry::KeyOf(generator.Person.BirthNumber, generator.Person.EmailAddress));
     }
     const CalendarDate today = TodayDate();
@@ -156,20 +156,20 @@ void ApplyRegistryToBatches(benchmark::State& state)
                     for (std::size_t i = 0; i < batches[b].Size(); ++i, ++v) {
                         if (verdicts[v].Serial < 0 && verdicts[v].Bearer < 2)
                             continue;
-                        batches[b].UnpackForRegistry(i, person);
+                        batches[b].Unpack(i, person);
                         ValidRegistry::Impose(person, verdicts[v]);
                         benchmark::DoNotOptimize(person);
                     }
             }
             continue;
         }
-        for (const RegistryBatch& batch : batches) {
+        for (const PersonBatch& batch : batches) {
             for (std::size_t i = 0; i < std::min(ahead, batch.Size()); ++i)
                 registry->Expect(batch.BirthNumberOf(i), batch.EmailAddressOf(i));
             for (std::size_t i = 0; i < batch.Size(); ++i) {
                 if (i + ahead < batch.Size())
                     registry->Expect(batch.BirthNumberOf(i + ahead), batch.EmailAddressOf(i + ahead));
-                batch.UnpackForRegistry(i, person);
+                batch.Unpack(i, person);
                 registry->Apply(person);
                 benchmark::DoNotOptimize(person);
             }

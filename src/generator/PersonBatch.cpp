@@ -22,14 +22,14 @@ constexpr std::string TPerson::*TextFields[] = {
 };
 } // namespace
 
-static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber && TextFields[EmailAddressText] == &TPerson::EmailAddress &&
+static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber &&
+              TextFields[EmailAddressText] == &TPerson::EmailAddress &&
               TextFields[WebAddressText] == &TPerson::WebAddress);
 
 namespace {
 // The texts fields of person, appended to text one after the other, each one's end in text into ends.
 template <std::size_t N>
-void PackTexts(std::string& text, const TPerson& person, std::string TPerson::* const (&fields)[N],
-               uint32_t (&ends)[N])
+void PackTexts(std::string& text, const TPerson& person, std::string TPerson::*const (&fields)[N], uint32_t (&ends)[N])
 {
     std::size_t end = text.size();
     for (std::size_t i = 0; i < N; ++i) {
@@ -105,44 +105,4 @@ std::string_view PersonBatch::EmailAddressOf(std::size_t i) const
 std::string_view PersonBatch::WebAddressOf(std::size_t i) const
 {
     return TextOf(i, WebAddressText);
-}
-
-namespace {
-constexpr std::string TPerson::*RegistryTexts[] = {
-    &TPerson::BirthNumber, &TPerson::BirthDate, &TPerson::Title, &TPerson::EmailAddress, &TPerson::WebAddress,
-};
-} // namespace
-
-static_assert(RegistryTexts[RegistryBatch::BirthNumberText] == &TPerson::BirthNumber &&
-              RegistryTexts[RegistryBatch::EmailAddressText] == &TPerson::EmailAddress &&
-              RegistryTexts[RegistryBatch::WebAddressText] == &TPerson::WebAddress);
-
-void RegistryBatch::Clear()
-{
-    m_records.clear();
-    m_text.clear();
-}
-
-void RegistryBatch::Add(const TPerson& person, const pcg32& start)
-{
-    static_assert(std::size(RegistryTexts) == TextCount);
-    Record record{start, {}, person.Age, person.Sex};
-    PackTexts(m_text, person, RegistryTexts, record.TextEnds);
-    m_records.push_back(record);
-}
-
-std::string_view RegistryBatch::TextOf(std::size_t i, std::size_t text) const
-{
-    return PackedText(m_text, m_records[i].TextEnds, i == 0 ? 0 : m_records[i - 1].TextEnds[TextCount - 1], text);
-}
-
-void RegistryBatch::UnpackForRegistry(std::size_t i, TPerson& person) const
-{
-    const Record& record = m_records[i];
-    person.Age = record.Age;
-    person.Sex = record.Sex;
-    for (std::size_t text = 0; text < TextCount; ++text) {
-        const std::string_view value = TextOf(i, text);
-        (person.*RegistryTexts[text]).assign(value.data(), value.size());
-    }
 }

@@ -40,6 +40,53 @@ std::size_t LastOf(std::string_view row, std::string_view text)
     return std::string_view::npos;
 }
 
+// The catalogue index of the column of key.
+std::size_t ColumnOfKey(std::string_view key)
+{
+    for (std::size_t column = 0; column < OutputColumns.size(); ++column)
+        if (OutputColumns[column].Key == key)
+            return column;
+    throw std::logic_error("no column " + std::string(key));
+}
+
+// Where a person's e-mail and web address take the number of their name's bearer in the person's row: before the
+// e-mail address's "@" and before the web address's last dot, each where its column is in the row.
+struct NumberCuts
+{
+    static constexpr uint32_t NoCell = UINT32_MAX;
+    uint32_t Mail = NoCell;
+    uint32_t Web = NoCell;
+    bool Found = false; // false where a cell of a column in the row is not in its bytes as it is
+};
+
+// The cuts of a row made of mail and web among other cells, each address where its column is ticked.
+NumberCuts FindNumberCuts(std::string_view row, std::string_view mail, std::string_view web, bool mailTicked,
+                          bool webTicked)
+{
+    NumberCuts cuts;
+    if (row.size() >= NumberCuts::NoCell)
+        return cuts;
+    // The web address is the last column, the e-mail address the one before: neither holds the other. The web
+    // address is looked for first, from the row's end, and the e-mail address before it, so that both are found
+    // where the search begins.
+    std::string_view before = row;
+    if (webTicked) {
+        const std::size_t cell = LastOf(row, web);
+        if (cell == std::string_view::npos)
+            return cuts;
+        cuts.Web = static_cast<uint32_t>(cell + std::min(web.rfind('.'), web.size()));
+        before = row.substr(0, cell);
+    }
+    if (mailTicked) {
+        const std::size_t cell = LastOf(before, mail);
+        if (cell == std::string_view::npos)
+            return cuts;
+        cuts.Mail = static_cast<uint32_t>(cell + std::min(mail.rfind('@'), mail.size()));
+    }
+    cuts.Found = true;
+    return cuts;
+}
+
 int64_t BlockOf(int64_t k)
 {
     return (k - 1) / BlockPersons;
@@ -172,8 +219,7 @@ struct Batch
     void Clear()
     {
         Persons.Clear();
-        Checked.Clear();
-        Keys.clear();
+        Checked.clear();
         Rows.clear();
         RowEnds.clear();
         Count = 0;
@@ -181,8 +227,15 @@ struct Batch
     }
 
     PersonBatch Persons;
-    RegistryBatch Checked;
-    std::vector<ValidRegistry::Key> Keys; // of each person in Checked
+    // Where the rows are checked against a run's registry: what the registry reads of each person, where its draws
+    // began, and where its row takes its bearer's number.
+    struct CheckedPerson
+    {
+        ValidRegistry::Key Key;
+        pcg32 Start;
+        NumberCuts Cuts;
+    };
+    std::vector<CheckedPerson> Checked;
     std::string Rows;
     // With rows checked on the writing thread: where each person's row ends in Rows, the row of a person without
     // one being empty.
@@ -204,6 +257,7 @@ public:
     BlockMakers(const Generator& generator, const RandomSource& origin, const PersonWriter& writer,
                 const PreparedRows* prepared, bool packEach, int32_t jobs, int32_t firstMade, int32_t last)
         : m_generator(generator), m_origin(origin), m_writer(writer), m_prepared(prepared), m_packEach(packEach),
+          m_mailTicked(writer.Ticks()[ColumnOfKey("email")]), m_webTicked(writer.Ticks()[ColumnOfKey("web")]),
           m_firstMade(firstMade), m_last(last), m_blocks(static_cast<std::size_t>(jobs)),
           m_nextBlock(BlockOf(firstMade)), m_writingBlock(m_nextBlock), m_lastBlock(BlockOf(last))
     {
@@ -366,9 +420,15 @@ private:
                             rows->TakeRows(batch->Rows, m_writer.RowOf(k + 1));
                     }
                     if (rows && m_packEach) {
-                        batch->Checked.Add(maker->Person, start);
-                        batch->Keys.push_back(
-                            ValidRegistry::KeyOf(maker->Person.BirthNumber, maker->Person.EmailAddress));
+                        const TPerson& person = maker->Person;
+                        NumberCuts cuts;
+                        if (k >= first) {
+                            const std::size_t begin = batch->RowEnds.empty() ? 0 : batch->RowEnds.back();
+                            cuts = FindNumberCuts(std::string_view(batch->Rows).substr(begin), person.EmailAddress,
+                                                  person.WebAddress, m_mailTicked, m_webTicked);
+                        }
+                        batch->Checked.push_back(
+                            {ValidRegistry::KeyOf(person.BirthNumber, person.EmailAddress), start, cuts});
                         batch->RowEnds.push_back(batch->Rows.size());
                     }
                     ++batch->Count;
@@ -405,6 +465,8 @@ private:
     const PersonWriter& m_writer;
     const PreparedRows* m_prepared;
     const bool m_packEach;
+    const bool m_mailTicked;
+    const bool m_webTicked;
     const int32_t m_firstMade;
     const int32_t m_last;
 
@@ -440,24 +502,15 @@ template <typename Persons> void ExpectAhead(const ValidRegistry& registry, cons
         registry.Expect(persons.BirthNumberOf(i + Ahead), persons.EmailAddressOf(i + Ahead));
 }
 
-// The catalogue index of the column of key.
-std::size_t ColumnOfKey(std::string_view key)
-{
-    for (std::size_t column = 0; column < OutputColumns.size(); ++column)
-        if (OutputColumns[column].Key == key)
-            return column;
-    throw std::logic_error("no column " + std::string(key));
-}
-
 // Rows that the threads made before the run's registry saw their persons, put right on the writing thread in person
 // order. A row whose person the registry left alone goes as it is; one whose e-mail and web address only got their
-// number gets it in both cells; any other is made anew here.
+// number gets it in both cells, and one whose birth number only got another serial gets it in its cell; any other
+// is made anew here, from its person made again.
 class CheckedRows
 {
 public:
     CheckedRows(Generator& generator, PreparedRows& prepared, const PersonWriter& writer, ValidRegistry& registry)
         : m_generator(generator), m_prepared(prepared), m_writer(writer), m_registry(registry),
-          m_mailTicked(writer.Ticks()[ColumnOfKey("email")]), m_webTicked(writer.Ticks()[ColumnOfKey("web")]),
           m_numberTicked(writer.Ticks()[ColumnOfKey("birth-number")])
     {
         // The cells of a row up to the birth number's.
@@ -465,18 +518,26 @@ public:
             m_headTicks[column] = writer.Ticks()[column];
     }
 
-    // Every person of batch, the first being person k, through the registry, and the rows of those in the part to
-    // the sink. Leaves k after the batch's last person, and Person holding that person; a person the registry
-    // refuses ends the batch after the rows before it.
+    // Every person of batch, the first being person k, made again and through the registry one by one, and the rows
+    // of those in the part to the sink. Leaves k after the batch's last person, and Person holding that person; a
+    // person the registry refuses ends the batch after the rows before it.
     void Put(const Batch& batch, int32_t& k)
     {
-        const RegistryBatch& persons = batch.Checked;
-        ExpectFirst(m_registry, persons);
-        PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
-            ExpectAhead(m_registry, persons, i);
-            TPerson& person = Unpacked(persons, i, whole, k);
+        PutEach(batch, k, [&](std::size_t i, std::string_view, bool whole) {
+            TPerson& person = MadeAgain(batch, i, k);
+            m_numberBefore = person.BirthNumber;
+            const std::size_t mailBefore = person.EmailAddress.size();
             m_registry.Apply(person);
-            return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
+            if (whole)
+                m_generator.Person = person;
+            if (k < m_writer.First())
+                return false;
+            // A person keeps its birth date, age and title as long as it keeps its birth number, and its addresses
+            // change only by taking a number.
+            if (person.BirthNumber == m_numberBefore && person.EmailAddress.size() == mailBefore)
+                return true;
+            PutMadeRow(person, k);
+            return false;
         });
     }
 
@@ -487,7 +548,8 @@ public:
     {
         m_keys.clear();
         for (const auto& batch : group)
-            m_keys.insert(m_keys.end(), batch->Keys.begin(), batch->Keys.end());
+            for (const Batch::CheckedPerson& person : batch->Checked)
+                m_keys.push_back(person.Key);
         if (!m_registry.ApplyGroup(m_keys, m_verdicts)) {
             for (const auto& batch : group)
                 Put(*batch, k);
@@ -499,61 +561,65 @@ public:
     }
 
 private:
-    // As Put, with each person's verdict from the group's, from verdict on, instead of the registry itself.
+    // As Put, with each person's verdict from the group's, from verdict on, instead of the registry itself. Only the
+    // batch's last person is made again, for Person, and those whose rows cannot be put right in place.
     void PutJudged(const Batch& batch, int32_t& k, std::size_t& verdict)
     {
-        const RegistryBatch& persons = batch.Checked;
-        PutEach(batch, k, [&](std::size_t i, const std::string_view batchRow, bool whole) {
-            std::string_view row = batchRow;
+        PutEach(batch, k, [&](std::size_t i, std::string_view row, bool whole) {
             const ValidRegistry::Verdict& judged = m_verdicts[verdict++];
-            // A person before the batch's last is not unpacked where its row can be put right in place: most keep
-            // their birth number, and their rows at most take the bearer's number; the others' take another
-            // serial in the birth number's cell.
-            if (!whole) {
-                if (k < m_writer.First())
-                    return false;
-                if (judged.Serial < 0 || !m_numberTicked) {
-                    if (judged.Bearer < 2)
-                        return true;
-                } else if (!PutNewSerial(row, persons.BirthNumberOf(i), judged.Serial, k)) {
-                    return Remade(persons, i, row, judged, k);
-                } else if (judged.Bearer < 2) {
+            if (whole) {
+                m_generator.Person = MadeAgain(batch, i, k);
+                ValidRegistry::Impose(m_generator.Person, judged);
+            }
+            if (k < m_writer.First())
+                return false;
+            const bool newSerial = judged.Serial >= 0 && m_numberTicked;
+            if (!newSerial && judged.Bearer < 2)
+                return true;
+            const Batch::CheckedPerson& person = batch.Checked[i];
+            std::ptrdiff_t shift = 0;
+            if (newSerial) {
+                if (!PutNewSerial(row, person.Key, judged.Serial, k))
+                    return Remade(batch, i, judged, whole, k);
+                if (judged.Bearer < 2) {
                     m_out.append(m_reheaded);
                     return false;
-                } else {
-                    row = m_reheaded;
                 }
-                char digits[24];
-                const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
-                const std::string_view number(digits, static_cast<std::size_t>(digitsEnd - digits));
-                if (error == std::errc{} &&
-                    PutNumbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), number))
-                    return false;
-                row = batchRow;
+                // The cells after the birth number's move with the head's new length.
+                shift = static_cast<std::ptrdiff_t>(m_reheaded.size()) - static_cast<std::ptrdiff_t>(row.size());
+                row = m_reheaded;
             }
-            TPerson& person = Unpacked(persons, i, whole, k);
-            ValidRegistry::Impose(person, judged);
-            return k >= m_writer.First() && PutRow(persons, i, row, person, whole, k);
+            char digits[24];
+            const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), judged.Bearer);
+            if (error != std::errc{} || !person.Cuts.Found)
+                return Remade(batch, i, judged, whole, k);
+            PutNumbered(row, person.Cuts, shift,
+                        std::string_view(digits, static_cast<std::size_t>(digitsEnd - digits)));
+            return false;
         });
     }
 
-    // Person i of persons, person k, in the part, whose row could not be put right in place: made again whole and
-    // judged, its row made anew.
-    bool Remade(const RegistryBatch& persons, std::size_t i, std::string_view row, const ValidRegistry::Verdict& judged,
-                int32_t k)
+    // Person i of batch, person k, in the part, whose row could not be put right in place: its row made anew, of
+    // the person made again and judged.
+    bool Remade(const Batch& batch, std::size_t i, const ValidRegistry::Verdict& judged, bool whole, int32_t k)
     {
-        TPerson& person = Unpacked(persons, i, false, k);
+        if (whole) {
+            PutMadeRow(m_generator.Person, k);
+            return false;
+        }
+        TPerson& person = MadeAgain(batch, i, k);
         ValidRegistry::Impose(person, judged);
-        return PutRow(persons, i, row, person, false, k);
+        PutMadeRow(person, k);
+        return false;
     }
 
     // Into m_reheaded, row with the birth number's cell (and the cells before it, which stay the same) made anew
     // for the serial; false where the row does not begin with those cells as they were. Both heads are made by a
     // preparer of the sink's own, so that only the bytes between their first and last difference are replaced.
-    bool PutNewSerial(std::string_view row, std::string_view number, int32_t serial, int32_t k)
+    bool PutNewSerial(std::string_view row, const ValidRegistry::Key& key, int32_t serial, int32_t k)
     {
         m_head.PersonalNumber = k;
-        m_head.BirthNumber.assign(number);
+        WriteBirthNumber(m_head.BirthNumber, key.Prefix, key.Serial, key.NineDigits);
         MakeHead(m_oldHead);
         ValidRegistry::Impose(m_head, {serial, 1});
         MakeHead(m_newHead);
@@ -594,7 +660,7 @@ private:
     // the sink even where a person throws.
     template <typename PutPerson> void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
     {
-        const std::size_t size = batch.Checked.Size();
+        const std::size_t size = batch.Checked.size();
         const std::string_view rows = batch.Rows;
         // Standing rows not yet put: rows[keptBegin, keptEnd) up to row keptLast; rows made here, up to row
         // madeLast, in m_out. At most one of the two holds rows at a time, so that they reach the sink in order.
@@ -640,128 +706,53 @@ private:
         putMade();
     }
 
-    // Person i of persons, person k, with the fields the registry reads and changes; the batch's last whole, as
-    // Person.
-    TPerson& Unpacked(const RegistryBatch& persons, std::size_t i, bool whole, int32_t k)
-    {
-        if (whole) {
-            m_generator.Person = MadeAgain(persons, i, k);
-            return m_generator.Person;
-        }
-        persons.UnpackForRegistry(i, m_checked);
-        m_checked.PersonalNumber = k;
-        return m_checked;
-    }
-
-    // Person i of persons, person k, made again whole from where its draws began, as its thread made it.
-    const TPerson& MadeAgain(const RegistryBatch& persons, std::size_t i, int32_t k)
+    // Person i of batch, person k, made again whole from where its draws began, as its thread made it.
+    TPerson& MadeAgain(const Batch& batch, std::size_t i, int32_t k)
     {
         if (!m_again)
             m_again.emplace(m_generator, std::make_unique<PcgRandom>(0));
-        m_again->ResumeStream(persons.StartOf(i));
+        const Batch::CheckedPerson& made = batch.Checked[i];
+        m_again->ResumeStream(made.Start);
         m_again->GeneratePerson(k);
-        const TPerson& person = m_again->Person;
-        // The registry judged the person by these two; a person made otherwise than before would break its word.
-        if (person.BirthNumber != persons.BirthNumberOf(i) || person.EmailAddress != persons.EmailAddressOf(i))
+        TPerson& person = m_again->Person;
+        // The registry judged the person by its key; a person made otherwise than before would break its word.
+        if (ValidRegistry::KeyOf(person.BirthNumber, person.EmailAddress) != made.Key)
             throw std::logic_error("person " + std::to_string(k) + " made again is not the person made before");
         return person;
     }
 
-    // Whether person i's row stands as the thread made it; where not, the row made right is appended to m_out.
-    bool PutRow(const RegistryBatch& persons, std::size_t i, std::string_view row, const TPerson& person, bool whole,
-                int32_t k)
+    // The row of person, person k, made anew into m_out.
+    void PutMadeRow(const TPerson& person, int32_t k)
     {
-        if (person.BirthNumber == persons.BirthNumberOf(i)) {
-            if (person.EmailAddress.size() == persons.EmailAddressOf(i).size() &&
-                person.WebAddress.size() == persons.WebAddressOf(i).size())
-                return true;
-            if (Numbered(row, persons.EmailAddressOf(i), persons.WebAddressOf(i), person))
-                return false;
-        }
-        const TPerson* full = &person;
-        if (!whole) {
-            m_remade = MadeAgain(persons, i, k);
-            m_remade.BirthNumber = person.BirthNumber;
-            m_remade.BirthDate = person.BirthDate;
-            m_remade.Age = person.Age;
-            m_remade.Title = person.Title;
-            m_remade.EmailAddress = person.EmailAddress;
-            m_remade.WebAddress = person.WebAddress;
-            full = &m_remade;
-        }
         const int32_t rowNumber = m_writer.RowOf(k);
         if (m_preparer)
             m_preparer->TakeRows(m_out, rowNumber);
         else
             m_preparer = m_prepared.MakePreparer(rowNumber);
-        WritePersonRow(*m_preparer, rowNumber, *full, m_writer.Ticks());
+        WritePersonRow(*m_preparer, rowNumber, person, m_writer.Ticks());
         m_preparer->TakeRows(m_out, rowNumber + 1);
-        return false;
     }
 
-    // row with the number the registry put into the e-mail address before its "@" and into the web address before
-    // its last dot; false, having written nothing, where the addresses changed otherwise or their cells are not in
-    // the row's bytes as they are.
-    bool Numbered(std::string_view row, std::string_view mail, std::string_view web, const TPerson& person)
+    // row, whose cells after the birth number's lie shift bytes from where the thread made them, with number put
+    // into its e-mail and web address at cuts, appended to m_out.
+    void PutNumbered(std::string_view row, const NumberCuts& cuts, std::ptrdiff_t shift, std::string_view number)
     {
-        const std::string_view newMail = person.EmailAddress;
-        const std::string_view newWeb = person.WebAddress;
-        if (newMail.size() <= mail.size())
-            return false;
-        const std::size_t at = std::min(mail.rfind('@'), mail.size());
-        const std::size_t dot = std::min(web.rfind('.'), web.size());
-        const std::string_view number = newMail.substr(at, newMail.size() - mail.size());
-        const auto numberedAt = [&number](std::string_view old, std::size_t cut, std::string_view now) {
-            return now.size() == old.size() + number.size() && now.substr(0, cut) == old.substr(0, cut) &&
-                   now.substr(cut, number.size()) == number && now.substr(cut + number.size()) == old.substr(cut);
-        };
-        if (!numberedAt(mail, at, newMail) || !numberedAt(web, dot, newWeb))
-            return false;
-        return PutNumbered(row, mail, web, number);
-    }
-
-    // row with number put into its e-mail address mail before the "@" and into its web address web before the last
-    // dot; false, having written nothing, where their cells are not in the row's bytes as they are.
-    bool PutNumbered(std::string_view row, std::string_view mail, std::string_view web, std::string_view number)
-    {
-        const std::size_t at = std::min(mail.rfind('@'), mail.size());
-        const std::size_t dot = std::min(web.rfind('.'), web.size());
-        // The web address is the last column, the e-mail address the one before: neither holds the other. The
-        // web address is looked for first, from the row's end, and the e-mail address before it, so that both are
-        // found where the search begins.
-        std::size_t cuts[2] = {std::string_view::npos, std::string_view::npos};
-        std::string_view before = row;
-        if (m_webTicked) {
-            const std::size_t cell = LastOf(row, web);
-            if (cell == std::string_view::npos)
-                return false;
-            cuts[1] = cell + dot;
-            before = row.substr(0, cell);
-        }
-        if (m_mailTicked) {
-            const std::size_t cell = LastOf(before, mail);
-            if (cell == std::string_view::npos)
-                return false;
-            cuts[0] = cell + at;
-        }
         std::size_t from = 0;
-        for (const std::size_t cut : cuts) {
-            if (cut == std::string_view::npos)
+        for (const uint32_t cut : {cuts.Mail, cuts.Web}) {
+            if (cut == NumberCuts::NoCell)
                 continue;
-            m_out.append(row.substr(from, cut - from));
+            const auto at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cut) + shift);
+            m_out.append(row.substr(from, at - from));
             m_out.append(number);
-            from = cut;
+            from = at;
         }
         m_out.append(row.substr(from));
-        return true;
     }
 
     Generator& m_generator;
     PreparedRows& m_prepared;
     const PersonWriter& m_writer;
     ValidRegistry& m_registry;
-    const bool m_mailTicked;
-    const bool m_webTicked;
     const bool m_numberTicked;
     ColumnTicks m_headTicks;
     TPerson m_head; // the cells of a row up to its birth number's
@@ -770,8 +761,7 @@ private:
     std::string m_oldHead;
     std::string m_newHead;
     std::string m_reheaded;
-    TPerson m_checked;                // the fields the registry reads of a person before a batch's last
-    TPerson m_remade;                 // a whole person whose row is made anew
+    std::string m_numberBefore;
     std::optional<Generator> m_again; // makes persons again whose rows are made anew
     std::unique_ptr<RowPreparer> m_preparer;
     std::string m_out;
@@ -803,7 +793,7 @@ void MakeOnThreads(Generator& generator, const PersonWriter& writer, PreparedRow
     };
     while (auto batch = makers.Next()) {
         if (checked) {
-            grouped += batch->Checked.Size();
+            grouped += batch->Checked.size();
             group.push_back(std::move(batch));
             if (grouped >= GroupPersons)
                 putGroup();

@@ -77,6 +77,7 @@ public:
         int32_t Prefix = -1; // the first six digits; -1 where the birth number has neither nine nor ten digits
         int16_t Serial = 0;  // the three digits after them
         bool NineDigits = false;
+        bool operator==(const Key&) const = default;
     };
     static Key KeyOf(std::string_view birthNumber, std::string_view address);
 
