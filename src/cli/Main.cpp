@@ -168,14 +168,14 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending)
 
 // The threads that make persons where --jobs does not say: one per core, where the run has blocks enough to keep
 // them busy. Handing blocks between threads costs more than a short run gains from them: on two cores a CSV or xlsx
-// run of the designed rules gained from about three blocks on, a valid run, whose writing thread checks each block
-// whole, from about six, and both were a third slower on two threads than on one at 100,000 persons and below.
-int32_t DefaultJobs(int64_t personsMade, bool valid)
+// run of the designed rules gained from about three blocks on and was a third slower on two threads than on one at
+// 100,000 persons and below. A valid CSV run, whose writing thread checks the rows in small groups, gains as early:
+// 212 ms on two threads against 280 ms on one at 200,000 persons.
+int32_t DefaultJobs(int64_t personsMade)
 {
     const int64_t cores = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, MaxJobs);
     const int64_t blocks = (personsMade + BlockPersons - 1) / BlockPersons;
-    const int64_t fewestBlocks = valid ? 6 : 3;
-    return blocks < fewestBlocks ? 1 : static_cast<int32_t>(std::min(cores, blocks));
+    return blocks < 3 ? 1 : static_cast<int32_t>(std::min(cores, blocks));
 }
 
 // The threads that make persons, as --jobs gives them; none where it is not given.
@@ -264,7 +264,7 @@ int Generate(const Request& request)
     }
     // A valid part makes every person of the run before it too, to make its own unique among them.
     const PersonRange part = ShardPersons(*count, options.Shard);
-    options.Jobs = jobs ? *jobs : DefaultJobs(request.Valid ? part.Last : part.Last - part.First + 1, request.Valid);
+    options.Jobs = jobs ? *jobs : DefaultJobs(request.Valid ? part.Last : part.Last - part.First + 1);
 
     HandleInterruptions();
     const ColumnTicks ticks = ReadColumns(request.Columns);
