@@ -2,8 +2,8 @@
 # Times generace-cli writing CSV as a user runs it, on one thread and on two, by the designed rules and with --valid:
 # 100,000, 1,000,000 and 10,000,000 persons with all 22 columns into a file; wall time, processor time (user +
 # system), peak memory and persons per second of each, and for --valid its share of the designed rules' persons per
-# second. The machine may be shared, so each figure is the best of RUNS runs (default 3), and the load average before
-# the runs is printed with them. The file is removed after each run (10,000,000 persons are about 2 GB).
+# second. The machine may be shared, so each figure is the best of RUNS runs (default 3), the two profiles taking
+# turns, and the load average before the runs is printed with them. The file is removed after each run (10,000,000 persons are about 2 GB).
 # Usage: bench/run_csv_bench.sh [BUILD_DIR]   (default: build; needs generace-cli built there)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,34 +14,39 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The best of $runs runs of a command under /usr/bin/time -v: "<wall s> <processor s> <peak KB>".
-best() {
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -v "$@" 2>"$work/time.txt" >/dev/null
-        rm -f persons.csv
-        awk -F': ' '
-            /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; wall = s }
-            /User time \(seconds\)/ { cpu += $2 }
-            /System time \(seconds\)/ { cpu += $2 }
-            /Maximum resident set size/ { peak = $2 }
-            END { print wall, cpu, peak }' "$work/time.txt"
-    done | sort -n | head -1
+# One run of a command under /usr/bin/time -v: "<wall s> <processor s> <peak KB>".
+measure() {
+    /usr/bin/time -v "$@" 2>"$work/time.txt" >/dev/null
+    rm -f persons.csv
+    awk -F': ' '
+        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; wall = s }
+        /User time \(seconds\)/ { cpu += $2 }
+        /System time \(seconds\)/ { cpu += $2 }
+        /Maximum resident set size/ { peak = $2 }
+        END { print wall, cpu, peak }' "$work/time.txt"
 }
 
 printf '%d cores, load average %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-12s %-6s %-9s %9s %11s %10s %14s %8s\n' persons jobs profile "wall s" "processor s" "peak KB" "persons/s" share
 for count in 100000 1000000 10000000; do
     for jobs in 1 2; do
-        designed=
-        for profile in designed valid; do
-            flags=()
-            [ "$profile" = valid ] && flags=(--valid)
-            read -r wall cpu peak < <(best "$cli" --quiet --seed 1 --count "$count" --jobs "$jobs" "${flags[@]}" \
-                -o persons.csv)
-            rate=$(awk -v n="$count" -v s="$wall" 'BEGIN { printf "%.0f", n / s }')
-            [ "$profile" = designed ] && designed=$rate
-            printf '%-12s %-6s %-9s %9.2f %11.2f %10d %14s %7.0f%%\n' "$count" "$jobs" "$profile" "$wall" "$cpu" \
-                "$peak" "$rate" "$(awk -v r="$rate" -v d="$designed" 'BEGIN { print 100 * r / d }')"
-        done
+        # The two profiles take turns, so that a change in the machine's speed meets both alike; the best of each.
+        for _ in $(seq "$runs"); do
+            for profile in designed valid; do
+                flags=()
+                [ "$profile" = valid ] && flags=(--valid)
+                echo "$profile $(measure "$cli" --quiet --seed 1 --count "$count" --jobs "$jobs" "${flags[@]}" \
+                    -o persons.csv)"
+            done
+        done | sort -k1,1 -k2,2n | awk -v n="$count" -v jobs="$jobs" '
+            !($1 in wall) { wall[$1] = $2; cpu[$1] = $3; peak[$1] = $4 }
+            END {
+                for (i = 0; i < 2; ++i) {
+                    p = i == 0 ? "designed" : "valid"
+                    rate = n / wall[p]
+                    printf "%-12s %-6s %-9s %9.2f %11.2f %10d %14.0f %7.0f%%\n", n, jobs, p, wall[p], cpu[p], peak[p], \
+                        rate, 100 * wall["designed"] / wall[p]
+                }
+            }'
     done
 done
