@@ -121,17 +121,15 @@ void NumberAddresses(TPerson& person, std::size_t at, uint64_t bearer)
 
 void NameCounter::Reserve(std::size_t names)
 {
-    std::size_t slots = 1024;
-    while (slots < 2 * names)
-        slots *= 2;
+    const std::size_t slots = std::max<std::size_t>(1024, names + names / 4 + 1);
     if (slots > m_slotCount)
         Rehash(slots);
 }
 
 uint64_t NameCounter::Add(uint64_t hash)
 {
-    // At most half full, so that a probe ends soon on a free slot.
-    if ((m_used + 1) * 2 > m_slotCount)
+    // At most four fifths full, so that a probe ends soon on a free slot while the table stays small.
+    if ((m_used + 1) * 5 > m_slotCount * 4)
         Rehash(m_slotCount == 0 ? 1024 : m_slotCount * 2);
     const uint64_t tag = hash >> CountBits;
     uint64_t& slot = m_slots[Find(tag)];
@@ -158,21 +156,26 @@ void NameCounter::Prefetch(uint64_t hash) const
 
 std::size_t NameCounter::Home(uint64_t tag) const
 {
-    // Mixed, so that the slot does not hang on the low bits of the hash alone.
-    return static_cast<std::size_t>(Mix(tag)) & (m_slotCount - 1);
+    // Mixed, so that the slot does not hang on some bits of the hash alone; its high 32 bits scaled to the table,
+    // whatever its size.
+    return static_cast<std::size_t>((Mix(tag) >> 32) * m_slotCount >> 32);
 }
 
 std::size_t NameCounter::Find(uint64_t tag) const
 {
-    const std::size_t mask = m_slotCount - 1;
     std::size_t index = Home(tag);
     while (m_slots[index] != 0 && m_slots[index] >> CountBits != tag)
-        index = (index + 1) & mask;
+        if (++index == m_slotCount)
+            index = 0;
     return index;
 }
 
 void NameCounter::Rehash(std::size_t slots)
 {
+    // Home scales 32 bits of the hash to the table.
+    if constexpr (sizeof(std::size_t) > 4)
+        if (slots > UINT32_MAX)
+            throw std::length_error("a name table of more than 2^32 slots");
     const ZeroedMemory oldMemory = std::exchange(m_memory, ZeroedMemory(slots * sizeof(uint64_t)));
     const uint64_t* old = oldMemory.As<uint64_t>();
     const std::size_t oldCount = std::exchange(m_slotCount, slots);

@@ -38,7 +38,7 @@ private:
 
     ZeroedMemory m_memory;
     uint64_t* m_slots = nullptr; // 0 free, else the tag above 24 bits of count
-    std::size_t m_slotCount = 0; // a power of two
+    std::size_t m_slotCount = 0;
     std::size_t m_used = 0;
     std::unordered_map<uint64_t, uint64_t> m_large; // by tag, the counts that outgrow 24 bits
 };
