@@ -10,6 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 cli=$build/src/cli/generace-cli
 runs=${RUNS:-3}
+# shellcheck source=time_report.sh
+. "$root/bench/time_report.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -18,12 +20,7 @@ cd "$work"
 measure() {
     /usr/bin/time -v "$@" 2>"$work/time.txt" >/dev/null
     rm -f persons.csv
-    awk -F': ' '
-        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; wall = s }
-        /User time \(seconds\)/ { cpu += $2 }
-        /System time \(seconds\)/ { cpu += $2 }
-        /Maximum resident set size/ { peak = $2 }
-        END { print wall, cpu, peak }' "$work/time.txt"
+    time_report "$work/time.txt"
 }
 
 printf '%d cores, load average %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"

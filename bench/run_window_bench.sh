@@ -13,6 +13,8 @@ count=${2:-65531}
 cli=$build/src/cli/generace-cli
 window=$build/bench/window_bench
 runs=${RUNS:-3}
+# shellcheck source=time_report.sh
+. "$root/bench/time_report.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work/tmp
@@ -22,11 +24,9 @@ command -v xvfb-run >/dev/null || { echo "run_window_bench.sh: needs xvfb-run (a
 # One timed run of a command under /usr/bin/time -v: "<wall s> <processor s> <first line of its output>".
 timed() {
     /usr/bin/time -v "$@" 2>"$work/time.txt" >"$work/out.txt"
-    awk -F': ' -v out="$(paste -sd' ' "$work/out.txt")" '
-        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; wall = s }
-        /User time \(seconds\)/ { cpu += $2 }
-        /System time \(seconds\)/ { cpu += $2 }
-        END { print wall, cpu, out }' "$work/time.txt"
+    local wall cpu peak
+    read -r wall cpu peak < <(time_report "$work/time.txt")
+    echo "$wall $cpu $(paste -sd' ' "$work/out.txt")"
 }
 
 # The window reads its lists from the working folder, as when started in the lists folder.
