@@ -101,7 +101,8 @@ void GenerateValidRunOnDefaultLists(benchmark::State& state)
             state.ResumeTiming();
         }
         generator.GeneratePerson(++k);
-        registry->Apply(generator.Person);
+        // As a run on one thread applies it: with the key the generator worked out.
+        registry->Apply(generator.Person, *generator.MadeKey);
         benchmark::DoNotOptimize(generator.Person);
     }
     state.SetItemsProcessed(state.iterations());

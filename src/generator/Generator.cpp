@@ -361,6 +361,7 @@ void Generator::UseSource(std::unique_ptr<RandomSource> source)
 
 void Generator::GeneratePerson(int32_t k)
 {
+    MadeKey.reset();
     if (ValidPersons) {
         GenerateValidPerson(k);
         return;
@@ -483,13 +484,15 @@ void Generator::GenerateValidPerson(int32_t k)
     while (!nineDigits && !BirthNumberCheckDigit(prefix, serial))
         serial = Random(1000);
     WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
-    if (Registry)
-        Registry->ExpectBirthNumber(prefix, serial, nineDigits);
 
     DrawNames();
     BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
-    if (Registry)
-        Registry->ExpectMailAddress(p.EmailAddress);
+    if (Registry) {
+        // Both fetches at once: each waits less for memory where the other is under way.
+        MadeKey = ValidRegistry::Key{ValidRegistry::NameKeyOf(p.EmailAddress), prefix, static_cast<int16_t>(serial),
+                                     nineDigits};
+        Registry->Expect(*MadeKey);
+    }
     DrawHome();
 
     p.Title.clear();

@@ -7,6 +7,7 @@
 #include "generator/Person.h"
 #include "generator/Random.h"
 #include "generator/Titles.h"
+#include "generator/ValidRegistry.h"
 #include "lists/RefLists.h"
 #include "work/Work.h"
 
@@ -19,7 +20,6 @@
 // The domain of every generated e-mail address: reserved for examples, so no address reaches a real mailbox.
 inline constexpr std::string_view MailDomain = "example.com";
 
-class ValidRegistry;
 
 class Generator
 {
@@ -89,6 +89,9 @@ public:
     // address as soon as they are drawn, so that it fetches what it will look up meanwhile; the persons are the
     // same with it or without.
     const ValidRegistry* Registry = nullptr;
+    // The key of Person for Registry, worked out as it was made, where a Registry was told of it; unset otherwise,
+    // and from the start of every person made.
+    std::optional<ValidRegistry::Key> MadeKey;
     TPerson Person;
     // Indexed from 1; element 0 is unused and stays 0.
     std::vector<int32_t> PostalPool;

@@ -149,6 +149,16 @@ private:
     Generator& m_generator;
 };
 
+// The registry's stage for persons made on the calling thread: the person the generator has just made comes with
+// its key, which need not be read back from its texts; any other person is read.
+void ApplyMade(ValidRegistry& registry, const Generator& generator, TPerson& person)
+{
+    if (&person == &generator.Person && generator.MadeKey)
+        registry.Apply(person, *generator.MadeKey);
+    else
+        registry.Apply(person);
+}
+
 // Gives the generator's valid persons the run's day for as long as the run lasts, and its own day back however the
 // run ends.
 class RunDay
@@ -868,7 +878,8 @@ void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks,
     if (first > last)
         return;
     const PersonStage stage =
-        registry ? PersonStage([registry](TPerson& person) { registry->Apply(person); }) : PersonStage{};
+        registry ? PersonStage([registry, &generator](TPerson& person) { ApplyMade(*registry, generator, person); })
+                 : PersonStage{};
     const RegistryAhead ahead(generator, registry);
     MakeInTurn(generator, PersonWriter(sink, ticks, progress, stage, first, 1), nullptr, first, last);
 }
@@ -892,8 +903,8 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
         const CalendarDate today = generator.ValidToday ? *generator.ValidToday : TodayDate();
         registry.emplace(generator.Settings, today);
         day.emplace(generator, today);
-        run.Stage = [&registry, outer = options.Stage](TPerson& person) {
-            registry->Apply(person);
+        run.Stage = [&registry, &generator, outer = options.Stage](TPerson& person) {
+            ApplyMade(*registry, generator, person);
             if (outer)
                 outer(person);
         };

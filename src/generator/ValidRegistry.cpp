@@ -211,19 +211,17 @@ ValidRegistry::ValidRegistry(const TGenSettings& settings, const CalendarDate& t
 
 void ValidRegistry::Apply(TPerson& person)
 {
-    const std::string_view number = person.BirthNumber;
-    const bool nine = number.size() == 9;
-    if (!IsBirthNumberText(number))
+    Apply(person, KeyOf(person.BirthNumber, person.EmailAddress));
+}
+
+void ValidRegistry::Apply(TPerson& person, const Key& key)
+{
+    if (key.Prefix < 0)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
-    const int32_t prefix = Digits(number, 0, 6);
-    const int32_t serial = Digits(number, 6, 3);
-    const int64_t index = PrefixIndex(prefix, nine);
-    if (index < 0)
+    if (PrefixIndex(key.Prefix, key.NineDigits) < 0)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
-    const std::size_t at = person.EmailAddress.rfind('@');
-    const uint64_t nameHash = TextKey(MailName(person.EmailAddress));
-    MakeBirthNumberUnique(person, prefix, serial, nine);
-    MakeAddressesUnique(person, at, nameHash);
+    MakeBirthNumberUnique(person, key.Prefix, key.Serial, key.NineDigits);
+    MakeAddressesUnique(person, person.EmailAddress.rfind('@'), key.NameHash);
 }
 
 void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const
@@ -236,6 +234,13 @@ void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineD
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
 {
     m_bearers.Prefetch(TextKey(MailName(address)));
+}
+
+void ValidRegistry::Expect(const Key& key) const
+{
+    if (key.Prefix >= 0)
+        ExpectBirthNumber(key.Prefix, key.Serial, key.NineDigits);
+    m_bearers.Prefetch(key.NameHash);
 }
 
 void ValidRegistry::Expect(std::string_view birthNumber, std::string_view address) const
@@ -327,10 +332,15 @@ void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_
     NumberAddresses(person, at, m_bearers.Add(nameHash));
 }
 
+uint64_t ValidRegistry::NameKeyOf(std::string_view address)
+{
+    return TextKey(MailName(address));
+}
+
 ValidRegistry::Key ValidRegistry::KeyOf(std::string_view birthNumber, std::string_view address)
 {
     Key key;
-    key.NameHash = TextKey(MailName(address));
+    key.NameHash = NameKeyOf(address);
     if (IsBirthNumberText(birthNumber)) {
         key.Prefix = Digits(birthNumber, 0, 6);
         key.Serial = static_cast<int16_t>(Digits(birthNumber, 6, 3));

@@ -80,6 +80,11 @@ public:
         bool operator==(const Key&) const = default;
     };
     static Key KeyOf(std::string_view birthNumber, std::string_view address);
+    // The part of a key that comes from the e-mail address.
+    static uint64_t NameKeyOf(std::string_view address);
+    // Apply, where the caller has worked out the person's key already: it must be KeyOf the person's birth number
+    // and e-mail address, as the generator that has just made the person knows it without reading them back.
+    void Apply(TPerson& person, const Key& key);
 
     // For consecutive persons, given in person order by their keys, takes what Apply one by one would take and
     // tells in verdicts what Apply would change in each: the same birth numbers and numbers, but with the memory of
@@ -97,6 +102,8 @@ public:
     void ExpectMailAddress(std::string_view address) const;
     // Both from a made person's texts; a birth number Apply would refuse is left out.
     void Expect(std::string_view birthNumber, std::string_view address) const;
+    // Both from a person's key, one right after the other, so that the two fetches overlap.
+    void Expect(const Key& key) const;
 
 private:
     void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);
