@@ -361,12 +361,16 @@ void Generator::UseSource(std::unique_ptr<RandomSource> source)
 
 void Generator::GeneratePerson(int32_t k)
 {
+    GeneratePerson(k, Person);
+}
+
+void Generator::GeneratePerson(int32_t k, TPerson& p)
+{
     MadeKey.reset();
     if (ValidPersons) {
-        GenerateValidPerson(k);
+        GenerateValidPerson(k, p);
         return;
     }
-    TPerson& p = Person;
     const TGenSettings& s = Settings;
     const TRefLists& lists = m_runLists ? *m_runLists : Lists;
 
@@ -419,8 +423,8 @@ void Generator::GeneratePerson(int32_t k)
     p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
     BuildBirthNumber(p.BirthNumber, readYear, readMonth, readDay, p.Sex);
 
-    DrawNames();
-    DrawHome();
+    DrawNames(p);
+    DrawHome(p);
 
     // Only years count, so a birthday later this year still adds the full year.
     p.Age = CurrentYear() - readYear;
@@ -454,9 +458,8 @@ void Generator::GeneratePerson(int32_t k)
     BuildWebAddress(p.WebAddress, p.Surname, p.FirstName);
 }
 
-void Generator::GenerateValidPerson(int32_t k)
+void Generator::GenerateValidPerson(int32_t k, TPerson& p)
 {
-    TPerson& p = Person;
     const TGenSettings& s = Settings;
     const CalendarDate today = ValidToday ? *ValidToday : Work.Today();
 
@@ -485,15 +488,14 @@ void Generator::GenerateValidPerson(int32_t k)
         serial = Random(1000);
     WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
 
-    DrawNames();
+    DrawNames(p);
     BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
-    if (Registry) {
-        // Both fetches at once: each waits less for memory where the other is under way.
-        MadeKey = ValidRegistry::Key{ValidRegistry::NameKeyOf(p.EmailAddress), prefix, static_cast<int16_t>(serial),
-                                     nineDigits};
+    MadeKey =
+        ValidRegistry::Key{ValidRegistry::NameKeyOf(p.EmailAddress), prefix, static_cast<int16_t>(serial), nineDigits};
+    // Both fetches at once: each waits less for memory where the other is under way.
+    if (Registry)
         Registry->Expect(*MadeKey);
-    }
-    DrawHome();
+    DrawHome(p);
 
     p.Title.clear();
     if (p.Age >= YoungestTitleAge) {
@@ -555,9 +557,8 @@ bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t bi
     return known.Demand.Fits(birthYear, age, thisYear);
 }
 
-void Generator::DrawNames()
+void Generator::DrawNames(TPerson& p)
 {
-    TPerson& p = Person;
     if (p.Sex == 'M') {
         AssignText(p.FirstName, RunLists().MaleFirstNameAt(Random(RunLists().MaleFirstNameCount) + 1));
         AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
@@ -567,9 +568,8 @@ void Generator::DrawNames()
     }
 }
 
-void Generator::DrawHome()
+void Generator::DrawHome(TPerson& p)
 {
-    TPerson& p = Person;
     const TGenSettings& s = Settings;
     // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
     const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);

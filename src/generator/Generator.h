@@ -38,6 +38,8 @@ public:
     // size throws std::invalid_argument. With ValidPersons the person follows the valid profile instead (below);
     // its draws are reproducible from the seed too, but they are not the designed ones.
     void GeneratePerson(int32_t k);
+    // The same person k, made into person in place of Person, which stays as it is.
+    void GeneratePerson(int32_t k, TPerson& person);
     // Ten digits from a dd.mm.yyyy birth date and the sex letter, the year as its last two digits; one draw.
     std::string MakeBirthNumber(std::string_view birthDate, char sex);
     // A whole number from From … To, common near the middle; three draws. From > To are swapped first.
@@ -89,8 +91,8 @@ public:
     // address as soon as they are drawn, so that it fetches what it will look up meanwhile; the persons are the
     // same with it or without.
     const ValidRegistry* Registry = nullptr;
-    // The key of Person for Registry, worked out as it was made, where a Registry was told of it; unset otherwise,
-    // and from the start of every person made.
+    // The ValidRegistry key of the person made last, worked out as it was made, where it follows the valid profile;
+    // unset otherwise, and from the start of every person made.
     std::optional<ValidRegistry::Key> MadeKey;
     TPerson Person;
     // Indexed from 1; element 0 is unused and stays 0.
@@ -100,13 +102,13 @@ public:
 private:
     // The valid profile's person, drawn in this order: age, birth day, sex, birth number serial (again while it has
     // no check digit), names, home, title (from 21 only), height and weight, mobile, phone and fax numbers.
-    void GenerateValidPerson(int32_t k);
+    void GenerateValidPerson(int32_t k, TPerson& p);
     // The tables this generator draws from: its run's, for a generator of another thread, else its own.
     const TRefLists& RunLists() const { return m_runLists ? *m_runLists : Lists; }
     // Both profiles' name draws: first name, then surname, from the tables of the person's sex.
-    void DrawNames();
+    void DrawNames(TPerson& p);
     // Both profiles' home draws: postal pool, street pool, house number, centre, plant, company.
-    void DrawHome();
+    void DrawHome(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
     // The birth days of a person of age, one of ages, on today: worked out once a day and age range for a range of

@@ -6,6 +6,7 @@
 #include "work/Work.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -218,6 +219,42 @@ void MakeInTurn(Generator& generator, const PersonWriter& writer, const RandomSo
         writer.Finish(k, generator.Person);
         if (k == last)
             break;
+    }
+}
+
+// Persons a run on one thread makes before its registry takes the first of them. A person's wait for the registry's
+// memory is spent mostly on the fetch itself, and the fetches of persons told one right after the other overlap.
+constexpr int64_t MadeAhead = 16;
+
+// MakeInTurn for a run whose only stage is its registry: a few persons at a time are made, their memory in the
+// registry fetched all at once, and then each is applied and written in turn. The persons and their rows are those
+// of MakeInTurn; the generator's Person is the last of them, as the registry left it.
+void MakeInGroups(Generator& generator, const PersonWriter& writer, const RandomSource* origin, int32_t firstMade,
+                  int32_t last, ValidRegistry& registry)
+{
+    OwnStream own(generator);
+    std::array<TPerson, MadeAhead> persons;
+    std::array<ValidRegistry::Key, MadeAhead> keys;
+    for (int64_t from = firstMade; from <= last; from += MadeAhead) {
+        const int64_t to = std::min<int64_t>(last, from + MadeAhead - 1);
+        for (int64_t k = from; k <= to; ++k) {
+            if (origin && k > 1 && (k - 1) % BlockPersons == 0)
+                own.Use(origin->Split(BlockOf(k)));
+            writer.Begin(static_cast<int32_t>(k));
+            generator.GeneratePerson(static_cast<int32_t>(k), persons[static_cast<std::size_t>(k - from)]);
+            if (!generator.MadeKey)
+                throw std::logic_error("a valid person was made without its registry key");
+            keys[static_cast<std::size_t>(k - from)] = *generator.MadeKey;
+        }
+        const auto count = static_cast<std::size_t>(to - from + 1);
+        for (std::size_t i = 0; i < count; ++i)
+            registry.Expect(keys[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            registry.Apply(persons[i], keys[i]);
+            writer.Finish(static_cast<int32_t>(from) + static_cast<int32_t>(i), persons[i]);
+        }
+        if (to == last)
+            generator.Person = persons[count - 1];
     }
 }
 
@@ -437,8 +474,7 @@ private:
                             cuts = FindNumberCuts(std::string_view(batch->Rows).substr(begin), person.EmailAddress,
                                                   person.WebAddress, m_mailTicked, m_webTicked);
                         }
-                        batch->Checked.push_back(
-                            {ValidRegistry::KeyOf(person.BirthNumber, person.EmailAddress), start, cuts});
+                        batch->Checked.push_back({*maker->MadeKey, start, cuts});
                         batch->RowEnds.push_back(batch->Rows.size());
                     }
                     ++batch->Count;
@@ -931,6 +967,11 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
         PreparedRows* prepared = run.Stage && !(ahead && !options.Stage) ? nullptr : dynamic_cast<PreparedRows*>(&sink);
         if (run.Jobs > 1 && origin) {
             MakeOnThreads(generator, writer, prepared, *origin, run.Jobs, firstMade, last, ahead);
+        } else if (ahead && !options.Stage) {
+            // The registry is applied there, before each row is written, and not as the writer's stage.
+            const PersonStage none;
+            const PersonWriter plain(sink, ticks, progress, none, first, 2 - first);
+            MakeInGroups(generator, plain, origin.get(), firstMade, last, *ahead);
         } else {
             const RegistryAhead told(generator, ahead);
             MakeInTurn(generator, writer, origin.get(), firstMade, last);
