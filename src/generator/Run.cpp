@@ -227,8 +227,9 @@ void MakeInTurn(Generator& generator, const PersonWriter& writer, const RandomSo
 constexpr int64_t MadeAhead = 16;
 
 // MakeInTurn for a run whose only stage is its registry: a few persons at a time are made, their memory in the
-// registry fetched all at once, and then each is applied and written in turn. The persons and their rows are those
-// of MakeInTurn; the generator's Person is the last of them, as the registry left it.
+// registry fetched all at once, and then each is applied and written in turn. The persons, their rows, the bar's
+// positions and where a failure ends the run are those of MakeInTurn; the generator's Person is the last person, as
+// the registry left it.
 void MakeInGroups(Generator& generator, const PersonWriter& writer, const RandomSource* origin, int32_t firstMade,
                   int32_t last, ValidRegistry& registry)
 {
@@ -237,21 +238,34 @@ void MakeInGroups(Generator& generator, const PersonWriter& writer, const Random
     std::array<ValidRegistry::Key, MadeAhead> keys;
     for (int64_t from = firstMade; from <= last; from += MadeAhead) {
         const int64_t to = std::min<int64_t>(last, from + MadeAhead - 1);
-        for (int64_t k = from; k <= to; ++k) {
-            if (origin && k > 1 && (k - 1) % BlockPersons == 0)
-                own.Use(origin->Split(BlockOf(k)));
-            writer.Begin(static_cast<int32_t>(k));
-            generator.GeneratePerson(static_cast<int32_t>(k), persons[static_cast<std::size_t>(k - from)]);
-            if (!generator.MadeKey)
-                throw std::logic_error("a valid person was made without its registry key");
-            keys[static_cast<std::size_t>(k - from)] = *generator.MadeKey;
+        // A person that cannot be made ends the run after the rows of those before it, as in turn.
+        int64_t made = from;
+        std::exception_ptr failure;
+        try {
+            for (; made <= to; ++made) {
+                if (origin && made > 1 && (made - 1) % BlockPersons == 0)
+                    own.Use(origin->Split(BlockOf(made)));
+                const auto i = static_cast<std::size_t>(made - from);
+                generator.GeneratePerson(static_cast<int32_t>(made), persons[i]);
+                if (!generator.MadeKey)
+                    throw std::logic_error("a valid person was made without its registry key");
+                keys[i] = *generator.MadeKey;
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-        const auto count = static_cast<std::size_t>(to - from + 1);
+        const auto count = static_cast<std::size_t>(made - from);
         for (std::size_t i = 0; i < count; ++i)
             registry.Expect(keys[i]);
         for (std::size_t i = 0; i < count; ++i) {
+            const auto k = static_cast<int32_t>(from + static_cast<int64_t>(i));
+            writer.Begin(k);
             registry.Apply(persons[i], keys[i]);
-            writer.Finish(static_cast<int32_t>(from) + static_cast<int32_t>(i), persons[i]);
+            writer.Finish(k, persons[i]);
+        }
+        if (failure) {
+            writer.Begin(static_cast<int32_t>(made));
+            std::rethrow_exception(failure);
         }
         if (to == last)
             generator.Person = persons[count - 1];

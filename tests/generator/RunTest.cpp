@@ -287,6 +287,46 @@ TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
     }
 }
 
+// A valid run on one thread makes a few persons ahead of its registry. A person that cannot be made still ends the
+// run after the rows of every person before it, with the bar on its own position, as a run made in turn ends.
+TEST_F(RunTest, AValidPersonThatCannotBeMadeEndsTheRunAfterThoseBeforeIt)
+{
+    m_generator.ValidPersons = true;
+    // Each value comes from how many draws came before it, so that two runs draw alike as far as both go.
+    int64_t draws = 0;
+    std::optional<int64_t> failAt;
+    const auto counted = [&] {
+        draws = 0;
+        return std::make_unique<ScriptedRandom>(std::vector<int32_t>{}, [&](int32_t bound) {
+            if (draws == failAt)
+                throw std::runtime_error("draw failed");
+            ++draws;
+            return bound == 0 ? 0 : static_cast<int32_t>(draws * 7919 % bound);
+        });
+    };
+    m_generator.SetRandomSource(counted());
+    m_generator.Settings.PersonCount = 2;
+    RecordingSink three;
+    Run(three, OnlyPersonalNumber());
+    ASSERT_EQ(three.Calls.size(), 2u + 3 + 1);
+
+    // The first draw of person 4 fails, in the first group of persons made ahead.
+    failAt = draws;
+    m_generator.SetRandomSource(counted());
+    m_generator.Settings.PersonCount = 9;
+    m_progress.clear();
+    RecordingSink sink;
+    try {
+        Run(sink, OnlyPersonalNumber());
+        ADD_FAILURE() << "the run ended normally";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "draw failed");
+    }
+    ASSERT_EQ(sink.Calls.size(), 2u + 3);
+    EXPECT_EQ(sink.Calls.back(), (SinkCall{"PutCell", 4, 1, 3}));
+    EXPECT_EQ(m_progress, (std::vector<std::string>{"range 3-12 at 3", "3", "4", "5", "6"}));
+}
+
 // A row that fails while other threads are still making later blocks stops them: the run ends with the row's
 // failure, and the generator is ready for the next run.
 TEST_F(RunTest, AFailedRowStopsTheThreadsThatMakePersons)

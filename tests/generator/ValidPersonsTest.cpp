@@ -386,13 +386,18 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
         EXPECT_EQ(m_generator.Person.EmailAddress, last.EmailAddress);
         EXPECT_EQ(m_generator.Person.WebAddress, last.WebAddress);
     }
-    // Parts: each passes every person from the first through the registry, and writes only its own.
-    std::string joined;
-    for (int32_t index = 1; index <= 3; ++index) {
-        const std::string part = run(ColumnTicks().set(), 2, {index, 3});
-        joined += index == 1 ? part : part.substr(part.find("\r\n") + 2);
+    // Parts, on one thread and on two: each passes every person from the first through the registry, and writes
+    // only its own.
+    const std::string whole = run(ColumnTicks().set(), 1);
+    for (const int32_t jobs : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "parts on " << jobs << " threads");
+        std::string joined;
+        for (int32_t index = 1; index <= 3; ++index) {
+            const std::string part = run(ColumnTicks().set(), jobs, {index, 3});
+            joined += index == 1 ? part : part.substr(part.find("\r\n") + 2);
+        }
+        expectSame(joined, whole);
     }
-    expectSame(joined, run(ColumnTicks().set(), 1));
 }
 
 // Late in a run that nearly exhausts its birth numbers, days fill up and persons move to other days: threads must
