@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,8 +172,10 @@ protected:
         return rows;
     }
 
-    // The CSV of a run seeded with seed on jobs threads, header and all, or of its part shard.
-    std::string RunCsv(const ColumnTicks& ticks, uint64_t seed, int32_t jobs, RunShard shard = {})
+    // The CSV of a run seeded with seed on jobs threads, header and all, or of its part shard, with stage beside the
+    // registry.
+    std::string RunCsv(const ColumnTicks& ticks, uint64_t seed, int32_t jobs, RunShard shard = {},
+                       PersonStage stage = {})
     {
         m_generator.Seed(seed);
         std::ostringstream out;
@@ -180,6 +183,7 @@ protected:
         RunOptions options;
         options.Jobs = jobs;
         options.Shard = shard;
+        options.Stage = std::move(stage);
         RunGeneration(m_generator, sink, ticks, {}, options);
         return out.str();
     }
@@ -398,6 +402,13 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
         }
         expectSame(joined, whole);
     }
+    // A stage beside the registry sees each person as the registry left it, and leaves the run as it is.
+    std::vector<std::string> seen;
+    const std::string staged =
+        RunCsv(ColumnTicks().set(), 9, 1, {}, [&seen](TPerson& person) { seen.push_back(person.EmailAddress); });
+    expectSame(staged, whole);
+    EXPECT_EQ(seen.size(), 70001u);
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "the stage saw a mail twice";
 }
 
 // Late in a run that nearly exhausts its birth numbers, days fill up and persons move to other days: threads must
