@@ -175,8 +175,9 @@ char* PutPlain(char* out, std::string_view text)
     return out;
 }
 
-// The plain names joined by a dot (left out beside an empty one), then "@" and the domain.
-void BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
+// The plain names joined by a dot (left out beside an empty one), then "@" and the domain. Returns where the "@"
+// stands, so that the names need not be looked for again.
+std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
 {
     constexpr std::string_view Nameless = "anonym";
     // Room for the longest outcome: every letter a ß, or no letter at all.
@@ -194,23 +195,25 @@ void BuildPlainMailAddress(std::string& out, std::string_view surname, std::stri
     if (w == names)
         w = PutText(w, Nameless);
     // The domain is plain already: it takes no folding, and its dot must stay.
+    const auto at = static_cast<std::size_t>(w - names);
     *w++ = '@';
     w = PutText(w, MailDomain);
     out.resize(static_cast<std::size_t>(w - out.data()));
+    return at;
 }
 
-// The web address of the same names from their plain e-mail address, without folding them again: its names hold
-// only a–z, so the one dot before the "@" is the separator, which becomes a dash.
-void BuildPlainWebAddress(std::string& out, std::string_view mail)
+// The web address of the same plain names as an e-mail address has before its "@", without folding them again:
+// they hold only a–z, so the one dot among them is the separator, which becomes a dash.
+void BuildPlainWebAddress(std::string& out, std::string_view names)
 {
-    const std::string_view names = mail.substr(0, mail.rfind('@'));
     constexpr std::string_view Front = "www.";
     constexpr std::string_view Back = ".cz";
     out.resize(Front.size() + names.size() + Back.size());
-    char* w = PutText(out.data(), Front);
-    for (char c : names)
-        *w++ = c == '.' ? '-' : c;
-    PutText(w, Back);
+    char* const begin = PutText(out.data(), Front);
+    char* const end = PutText(begin, names);
+    for (char* dot = begin; (dot = static_cast<char*>(std::memchr(dot, '.', static_cast<std::size_t>(end - dot))));)
+        *dot++ = '-';
+    PutText(end, Back);
 }
 
 // The decimal text of every number below 1000, padded to three characters, with its length.
@@ -489,9 +492,9 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
 
     DrawNames(p);
-    BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
-    MadeKey =
-        ValidRegistry::Key{ValidRegistry::NameKeyOf(p.EmailAddress), prefix, static_cast<int16_t>(serial), nineDigits};
+    const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
+    const std::string_view mailName = std::string_view(p.EmailAddress).substr(0, at);
+    MadeKey = ValidRegistry::Key{ValidRegistry::NameKey(mailName), prefix, static_cast<int16_t>(serial), nineDigits};
     // Both fetches at once: each waits less for memory where the other is under way.
     if (Registry)
         Registry->Expect(*MadeKey);
@@ -521,7 +524,7 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
         WritePhoneNumber(*number, first, middle, Random(1000));
     }
 
-    BuildPlainWebAddress(p.WebAddress, p.EmailAddress);
+    BuildPlainWebAddress(p.WebAddress, std::string_view(p.EmailAddress).substr(0, at));
 }
 
 DayWindow Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today)
@@ -697,9 +700,9 @@ std::string Generator::MakePlainMailAddress(std::string_view surname, std::strin
 std::string Generator::MakePlainWebAddress(std::string_view surname, std::string_view firstName)
 {
     std::string mail;
-    BuildPlainMailAddress(mail, surname, firstName);
+    const std::size_t at = BuildPlainMailAddress(mail, surname, firstName);
     std::string address;
-    BuildPlainWebAddress(address, mail);
+    BuildPlainWebAddress(address, std::string_view(mail).substr(0, at));
     return address;
 }
 

@@ -103,14 +103,15 @@ int32_t Digits(std::string_view text, std::size_t from, std::size_t count)
     return value;
 }
 
-// The number of the e-mail address's bearer before its "@" (at) and before the web address's last dot; the first
+// The number of the e-mail address's bearer before its last "@" and before the web address's last dot; the first
 // bearer keeps both as they are.
-void NumberAddresses(TPerson& person, std::size_t at, uint64_t bearer)
+void NumberAddresses(TPerson& person, uint64_t bearer)
 {
     // The valid profile's address texts end their names in a letter, so an appended number can never make one
     // name's address equal another's.
     if (bearer < 2)
         return;
+    const std::size_t at = person.EmailAddress.rfind('@');
     const std::string number = std::to_string(bearer);
     person.EmailAddress.insert(at == std::string::npos ? person.EmailAddress.size() : at, number);
     const std::size_t dot = person.WebAddress.rfind('.');
@@ -218,10 +219,11 @@ void ValidRegistry::Apply(TPerson& person, const Key& key)
 {
     if (key.Prefix < 0)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
-    if (PrefixIndex(key.Prefix, key.NineDigits) < 0)
+    const int64_t index = PrefixIndex(key.Prefix, key.NineDigits);
+    if (index < 0)
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
-    MakeBirthNumberUnique(person, key.Prefix, key.Serial, key.NineDigits);
-    MakeAddressesUnique(person, person.EmailAddress.rfind('@'), key.NameHash);
+    MakeBirthNumberUnique(person, key.Prefix, key.Serial, key.NineDigits, static_cast<std::size_t>(index));
+    MakeAddressesUnique(person, key.NameHash);
 }
 
 void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const
@@ -252,7 +254,11 @@ void ValidRegistry::Expect(std::string_view birthNumber, std::string_view addres
 
 void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
 {
-    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
+    TakeAt(static_cast<std::size_t>(PrefixIndex(prefix, nineDigits)), serial);
+}
+
+void ValidRegistry::TakeAt(std::size_t index, int32_t serial)
+{
     uint64_t* taken = &m_taken[index * WordsPerPrefix];
     taken[serial / 64] |= uint64_t{1} << (serial % 64);
 }
@@ -275,11 +281,11 @@ int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t seria
     return -1;
 }
 
-void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine)
+void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine,
+                                          std::size_t index)
 {
-    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nine));
     if ((m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
-        Take(prefix, nine, serial);
+        TakeAt(index, serial);
         return;
     }
 
@@ -327,14 +333,19 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32
     Take(newPrefix, newNine, free);
 }
 
-void ValidRegistry::MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash)
+void ValidRegistry::MakeAddressesUnique(TPerson& person, uint64_t nameHash)
 {
-    NumberAddresses(person, at, m_bearers.Add(nameHash));
+    NumberAddresses(person, m_bearers.Add(nameHash));
 }
 
 uint64_t ValidRegistry::NameKeyOf(std::string_view address)
 {
-    return TextKey(MailName(address));
+    return NameKey(MailName(address));
+}
+
+uint64_t ValidRegistry::NameKey(std::string_view mailName)
+{
+    return TextKey(mailName);
 }
 
 ValidRegistry::Key ValidRegistry::KeyOf(std::string_view birthNumber, std::string_view address)
@@ -400,5 +411,5 @@ void ValidRegistry::Impose(TPerson& person, const Verdict& verdict)
             throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
         WriteBirthNumber(person.BirthNumber, Digits(number, 0, 6), verdict.Serial, number.size() == 9);
     }
-    NumberAddresses(person, person.EmailAddress.rfind('@'), verdict.Bearer);
+    NumberAddresses(person, verdict.Bearer);
 }

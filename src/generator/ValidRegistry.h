@@ -80,8 +80,9 @@ public:
         bool operator==(const Key&) const = default;
     };
     static Key KeyOf(std::string_view birthNumber, std::string_view address);
-    // The part of a key that comes from the e-mail address.
+    // The part of a key that comes from the e-mail address: that of what stands before its last "@" (mailName).
     static uint64_t NameKeyOf(std::string_view address);
+    static uint64_t NameKey(std::string_view mailName);
     // Apply, where the caller has worked out the person's key already: it must be KeyOf the person's birth number
     // and e-mail address, as the generator that has just made the person knows it without reading them back.
     void Apply(TPerson& person, const Key& key);
@@ -106,12 +107,14 @@ public:
     void Expect(const Key& key) const;
 
 private:
-    void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits);
-    // at: where the e-mail address's "@" is; nameHash: the hash of what comes before it.
-    void MakeAddressesUnique(TPerson& person, std::size_t at, uint64_t nameHash);
+    // index: where the prefix and form keep their serials.
+    void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits, std::size_t index);
+    // nameHash: the hash of what comes before the e-mail address's "@".
+    void MakeAddressesUnique(TPerson& person, uint64_t nameHash);
     // A free serial of the prefix and form, counted on from serial; -1 when it has none left.
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
+    void TakeAt(std::size_t index, int32_t serial);
 
     // Where ApplyGroup finds each person's serials, kept between groups for its room.
     std::vector<std::size_t> m_numberIndexes;
