@@ -28,15 +28,16 @@ constexpr std::size_t BatchPersons = 2048;
 // slower side, and persons made further ahead would only wait in memory.
 constexpr std::size_t MaxWaitingBatches = 4;
 
-// Where text last begins in row, as row.rfind(text) tells, comparing only where text's first character stands: the
-// library's rfind compares at every position, and a person's changed row is searched for two of its cells.
+// Where text last begins in row, as row.rfind(text) tells, comparing only where text's first and last characters
+// stand: the library's rfind compares at every position, and every row of a threaded valid run is searched for two
+// of its cells, which end a character or two before where the search begins.
 std::size_t LastOf(std::string_view row, std::string_view text)
 {
     if (text.empty() || text.size() > row.size())
         return row.rfind(text);
-    const std::string_view rest = text.substr(1);
+    const std::size_t last = text.size() - 1;
     for (std::size_t at = row.size() - text.size() + 1; at-- > 0;)
-        if (row[at] == text[0] && row.substr(at + 1, rest.size()) == rest)
+        if (row[at] == text[0] && row[at + last] == text[last] && row.substr(at, text.size()) == text)
             return at;
     return std::string_view::npos;
 }
@@ -477,19 +478,19 @@ private:
                     } else if (k >= first) {
                         WritePersonRow(*rows, m_writer.RowOf(k), maker->Person, m_writer.Ticks());
                         batch->LastRow = m_writer.RowOf(k);
-                        if (m_packEach)
-                            rows->TakeRows(batch->Rows, m_writer.RowOf(k + 1));
                     }
                     if (rows && m_packEach) {
+                        // The batch's rows so far, taken into the batch at its end.
+                        const std::string_view made = rows->EndRow();
                         const TPerson& person = maker->Person;
                         NumberCuts cuts;
                         if (k >= first) {
                             const std::size_t begin = batch->RowEnds.empty() ? 0 : batch->RowEnds.back();
-                            cuts = FindNumberCuts(std::string_view(batch->Rows).substr(begin), person.EmailAddress,
-                                                  person.WebAddress, m_mailTicked, m_webTicked);
+                            cuts = FindNumberCuts(made.substr(begin), person.EmailAddress, person.WebAddress,
+                                                  m_mailTicked, m_webTicked);
                         }
                         batch->Checked.push_back({*maker->MadeKey, start, cuts});
-                        batch->RowEnds.push_back(batch->Rows.size());
+                        batch->RowEnds.push_back(made.size());
                     }
                     ++batch->Count;
                     const bool full = batch->Count == static_cast<int32_t>(BatchPersons);
