@@ -3,6 +3,7 @@
 #include "output/OutputFile.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +13,14 @@ constexpr int InterruptedBase = 128;
 constexpr char InterruptedMessage[] = "generace-cli: Interrupted\n";
 
 volatile std::sig_atomic_t g_progressShown = 0;
+
+// Ends the process at once, as _exit does. Not _exit itself: before a call that never returns, the address
+// sanitizer checks the thread's stack, and a signal may land on a thread the run is just starting, whose stack it
+// does not know yet; it then writes a warning to standard error after the message.
+void EndProcess(int status)
+{
+    syscall(SYS_exit_group, status);
+}
 
 // Only async-signal-safe calls.
 void OnInterrupt(int signal)
@@ -23,7 +32,7 @@ void OnInterrupt(int signal)
     if (g_progressShown)
         (void)!write(STDERR_FILENO, "\n", 1);
     (void)!write(STDERR_FILENO, InterruptedMessage, sizeof InterruptedMessage - 1);
-    _exit(InterruptedBase + signal);
+    EndProcess(InterruptedBase + signal);
 }
 } // namespace
 
