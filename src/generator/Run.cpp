@@ -489,6 +489,8 @@ private:
                             cuts = FindNumberCuts(made.substr(begin), person.EmailAddress, person.WebAddress,
                                                   m_mailTicked, m_webTicked);
                         }
+                        if (!maker->MadeKey)
+                            throw std::logic_error("a valid person was made without its registry key");
                         batch->Checked.push_back({*maker->MadeKey, start, cuts});
                         batch->RowEnds.push_back(made.size());
                     }
@@ -928,6 +930,8 @@ void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks,
                                     " lie outside 1 to " + std::to_string(MaxPersonCount + 1));
     if (first > last)
         return;
+    // A key left from an earlier run's last person is not that of any person of this one.
+    generator.MadeKey.reset();
     const PersonStage stage =
         registry ? PersonStage([registry, &generator](TPerson& person) { ApplyMade(*registry, generator, person); })
                  : PersonStage{};
@@ -944,6 +948,9 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
     if (options.Jobs < 1)
         throw std::invalid_argument("a run needs at least one thread, not " + std::to_string(options.Jobs));
     const PersonRange part = ShardPersons(int64_t{generator.Settings.PersonCount} + 1, options.Shard);
+    // A key left from an earlier run's last person is not that of any person of this one, such as one unpacked
+    // from the threads into Person.
+    generator.MadeKey.reset();
     // The registry refuses a run its birth numbers cannot hold before anything is written. It is the first stage
     // every person passes, in person order, whichever thread made it.
     std::optional<ValidRegistry> registry;

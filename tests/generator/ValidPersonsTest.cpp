@@ -402,13 +402,17 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
         }
         expectSame(joined, whole);
     }
-    // A stage beside the registry sees each person as the registry left it, and leaves the run as it is.
-    std::vector<std::string> seen;
-    const std::string staged =
-        RunCsv(ColumnTicks().set(), 9, 1, {}, [&seen](TPerson& person) { seen.push_back(person.EmailAddress); });
-    expectSame(staged, whole);
-    EXPECT_EQ(seen.size(), 70001u);
-    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "the stage saw a mail twice";
+    // A stage beside the registry sees each person as the registry left it, and leaves the run as it is, on one
+    // thread and then on three, whose persons come packed from the threads.
+    for (const int32_t jobs : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "a stage beside the registry on " << jobs << " threads");
+        std::vector<std::string> seen;
+        const std::string staged = RunCsv(ColumnTicks().set(), 9, jobs, {},
+                                          [&seen](TPerson& person) { seen.push_back(person.EmailAddress); });
+        expectSame(staged, whole);
+        EXPECT_EQ(seen.size(), 70001u);
+        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "the stage saw a mail twice";
+    }
 }
 
 // Late in a run that nearly exhausts its birth numbers, days fill up and persons move to other days: threads must
