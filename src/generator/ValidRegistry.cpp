@@ -281,8 +281,7 @@ int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t seria
     return -1;
 }
 
-void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine,
-                                          std::size_t index)
+void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine, std::size_t index)
 {
     if ((m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
         TakeAt(index, serial);

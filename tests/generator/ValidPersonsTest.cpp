@@ -407,8 +407,8 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
     for (const int32_t jobs : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "a stage beside the registry on " << jobs << " threads");
         std::vector<std::string> seen;
-        const std::string staged = RunCsv(ColumnTicks().set(), 9, jobs, {},
-                                          [&seen](TPerson& person) { seen.push_back(person.EmailAddress); });
+        const std::string staged =
+            RunCsv(ColumnTicks().set(), 9, jobs, {}, [&seen](TPerson& person) { seen.push_back(person.EmailAddress); });
         expectSame(staged, whole);
         EXPECT_EQ(seen.size(), 70001u);
         EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "the stage saw a mail twice";
