@@ -235,7 +235,7 @@ void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineD
 
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
 {
-    m_bearers.Prefetch(TextKey(MailName(address)));
+    m_bearers.Prefetch(NameKeyOf(address));
 }
 
 void ValidRegistry::Expect(const Key& key) const
