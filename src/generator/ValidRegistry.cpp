@@ -4,8 +4,11 @@
 #include "generator/Titles.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,40 @@ constexpr uint64_t CountBits = 24;
 constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
 // How many persons ahead of the one it takes ApplyGroup fetches the memory of.
 constexpr std::size_t GroupAhead = 16;
+
+using SerialBits = std::array<uint64_t, WordsPerPrefix>;
+
+// The serials no birth number can have, a bit each as the taken ones: the bits past 999 for nine digits; for ten,
+// also those whose nine digits leave remainder 10, which are 11 apart. Element r of the ten-digit masks is for a
+// prefix whose serials of remainder 10 are those of r modulo 11.
+constexpr SerialBits NoSerialsPast999()
+{
+    SerialBits bits{};
+    for (std::size_t serial = 1000; serial < WordsPerPrefix * 64; ++serial)
+        bits[serial / 64] |= uint64_t{1} << (serial % 64);
+    return bits;
+}
+constexpr SerialBits NineDigitBlocked = NoSerialsPast999();
+constexpr std::array<SerialBits, 11> MakeTenDigitBlocked()
+{
+    std::array<SerialBits, 11> masks{};
+    for (std::size_t r = 0; r < 11; ++r) {
+        masks[r] = NineDigitBlocked;
+        for (std::size_t serial = r; serial < 1000; serial += 11)
+            masks[r][serial / 64] |= uint64_t{1} << (serial % 64);
+    }
+    return masks;
+}
+constexpr std::array<SerialBits, 11> TenDigitBlocked = MakeTenDigitBlocked();
+
+const SerialBits& BlockedSerials(int32_t prefix, bool nineDigits)
+{
+    if (nineDigits)
+        return NineDigitBlocked;
+    // prefix · 1000 + serial ≡ 10 (mod 11) where serial ≡ 10 − prefix · 1000.
+    const auto lead = static_cast<int32_t>(int64_t{prefix} * 1000 % 11);
+    return TenDigitBlocked[static_cast<std::size_t>((10 - lead + 11) % 11)];
+}
 
 // Where a prefix and form keep their serials; the same birth number digits always come to the same place. -1 for
 // a prefix of no real month (1 … 12, 51 … 62) and day (1 … 31).
@@ -112,10 +149,11 @@ void NumberAddresses(TPerson& person, uint64_t bearer)
     if (bearer < 2)
         return;
     const std::size_t at = person.EmailAddress.rfind('@');
-    const std::string number = std::to_string(bearer);
-    person.EmailAddress.insert(at == std::string::npos ? person.EmailAddress.size() : at, number);
+    char digits[20];
+    const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, std::end(digits), bearer).ptr - digits);
+    person.EmailAddress.insert(at == std::string::npos ? person.EmailAddress.size() : at, digits, length);
     const std::size_t dot = person.WebAddress.rfind('.');
-    person.WebAddress.insert(dot == std::string::npos ? person.WebAddress.size() : dot, number);
+    person.WebAddress.insert(dot == std::string::npos ? person.WebAddress.size() : dot, digits, length);
 }
 
 } // namespace
@@ -267,16 +305,20 @@ int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t seria
 {
     const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
     const uint64_t* taken = &m_taken[index * WordsPerPrefix];
-    int32_t given = 0;
-    for (std::size_t word = 0; word < WordsPerPrefix; ++word)
-        given += std::popcount(taken[word]);
-    if (given >= BirthNumberRoom(prefix, nineDigits))
-        return -1;
-    for (int32_t step = 0; step < 1000; ++step) {
-        const int32_t candidate = (serial + step) % 1000;
-        const bool free = (taken[candidate / 64] >> (candidate % 64) & 1) == 0;
-        if (free && (nineDigits || BirthNumberCheckDigit(prefix, candidate)))
-            return candidate;
+    const SerialBits& blocked = BlockedSerials(prefix, nineDigits);
+    // Word by word from serial on, round to the words before it, and to the bits of its own word before it last.
+    const auto start = static_cast<std::size_t>(serial % 1000);
+    const std::size_t first = start / 64;
+    const uint64_t fromStart = ~uint64_t{0} << (start % 64);
+    for (std::size_t step = 0; step <= WordsPerPrefix; ++step) {
+        const std::size_t word = (first + step) % WordsPerPrefix;
+        uint64_t free = ~(taken[word] | blocked[word]);
+        if (step == 0)
+            free &= fromStart;
+        else if (step == WordsPerPrefix)
+            free &= ~fromStart;
+        if (free != 0)
+            return static_cast<int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(free)));
     }
     return -1;
 }
