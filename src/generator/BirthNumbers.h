@@ -16,6 +16,9 @@ inline constexpr int32_t FirstCheckedBirthYear = 1954;
 // Days since 01.01.1970 in the proleptic Gregorian calendar, and back; any year a 32-bit integer holds.
 int64_t DayNumber(const CalendarDate& date);
 CalendarDate DateOfDayNumber(int64_t day);
+// DateOfDayNumber(DayNumber(from) + days) for a real date from and days >= 0, counted on through its year's days:
+// for the days of a year or so, a few steps instead of the whole conversion.
+CalendarDate DateAfter(const CalendarDate& from, int64_t days);
 int32_t DaysInMonth(int32_t year, int32_t month);
 // Completed years on today: the birthday itself counts; a 29 February birthday falls on 1 March in other years.
 int32_t CompletedYears(const CalendarDate& birth, const CalendarDate& today);

@@ -318,8 +318,7 @@ Generator::Generator() : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacit
 
 Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
     : Settings(run.Settings), ValidPersons(run.ValidPersons), ValidToday(run.ValidToday), PostalPool(run.PostalPool),
-      StreetPool(run.StreetPool),
-      m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
+      StreetPool(run.StreetPool), m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
 {
     UseSource(std::move(source));
 }
@@ -472,8 +471,9 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     // and the age is completed years on today by construction.
     const AgeRange ages = RunAgeRange(s.AgeFrom, s.AgeTo);
     p.Age = ages.Youngest + Random(ages.Oldest - ages.Youngest + 1);
-    const DayWindow days = BirthDaysOfAge(p.Age, ages, today);
-    const CalendarDate birth = DateOfDayNumber(days.First + Random(static_cast<int32_t>(days.Last - days.First + 1)));
+    const AgeBirthDays days = BirthDaysOfAge(p.Age, ages, today);
+    const CalendarDate birth =
+        DateAfter(days.First, Random(static_cast<int32_t>(days.Days.Last - days.Days.First + 1)));
     WriteBirthDate(p.BirthDate, birth);
     // As the designed rules leave it; a generator of another thread leaves it to its run.
     if (!m_runLists) {
@@ -527,27 +527,30 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     BuildPlainWebAddress(p.WebAddress, std::string_view(p.EmailAddress).substr(0, at));
 }
 
-DayWindow Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today)
+Generator::AgeBirthDays Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today)
 {
     constexpr int64_t MostAgesKept = 1000;
+    const auto daysOf = [&today](int32_t each) {
+        const DayWindow days = BirthDaysForAges(each, each, today);
+        return AgeBirthDays{days, DateOfDayNumber(days.First)};
+    };
     const int64_t count = int64_t{ages.Oldest} - ages.Youngest + 1;
     if (count > MostAgesKept)
-        return BirthDaysForAges(age, age, today);
+        return daysOf(age);
     const bool kept = !m_ageDays.empty() && ages.Youngest == m_ageDaysAges.Youngest &&
                       ages.Oldest == m_ageDaysAges.Oldest && today.Day == m_ageDaysToday.Day &&
                       today.Month == m_ageDaysToday.Month && today.Year == m_ageDaysToday.Year;
     if (!kept) {
         m_ageDays.clear();
         for (int32_t each = ages.Youngest; each <= ages.Oldest; ++each)
-            m_ageDays.push_back(BirthDaysForAges(each, each, today));
+            m_ageDays.push_back(daysOf(each));
         m_ageDaysAges = ages;
         m_ageDaysToday = today;
     }
     return m_ageDays[static_cast<std::size_t>(age - ages.Youngest)];
 }
 
-bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t birthYear, int32_t age,
-                               int32_t thisYear)
+bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t birthYear, int32_t age, int32_t thisYear)
 {
     const auto at = static_cast<std::size_t>(entry);
     if (at >= m_titles.size())

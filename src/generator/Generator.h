@@ -110,9 +110,14 @@ private:
     void DrawHome(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
-    // The birth days of a person of age, one of ages, on today: worked out once a day and age range for a range of
-    // up to a thousand ages, and person by person for a wider one.
-    DayWindow BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today);
+    // The birth days of a person of age, one of ages, on today, with the date of the first: worked out once a day
+    // and age range for a range of up to a thousand ages, and person by person for a wider one.
+    struct AgeBirthDays
+    {
+        DayWindow Days;
+        CalendarDate First;
+    };
+    AgeBirthDays BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today);
     // YearOf(TodayText()), worked out again only when today's text changes.
     int32_t CurrentYear();
     // Whether the title of the title list's entry fits a person born in birthYear, age years old in thisYear.
@@ -130,7 +135,7 @@ private:
     std::string m_todayText;
     int32_t m_todayYear = 0;
     // The valid profile's birth days of each age of m_ageDaysAges, as of m_ageDaysToday.
-    std::vector<DayWindow> m_ageDays;
+    std::vector<AgeBirthDays> m_ageDays;
     AgeRange m_ageDaysAges;
     CalendarDate m_ageDaysToday;
     // What the titles drawn so far demand, by their entry in the title list, each with the text it was read from:

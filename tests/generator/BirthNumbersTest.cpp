@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -167,6 +168,31 @@ TEST(BirthDays, DayNumbersRoundTripThroughEveryDayOfTwoCenturies)
                 expected.Month = 1;
                 ++expected.Year;
             }
+        }
+    }
+}
+
+TEST(BirthDays, DateAfterAgreesWithTheDayNumbersOverLeapDaysAndCenturies)
+{
+    // Starts across 1899 … 2101 and around year 0, counted on by up to two years and a day.
+    for (const int64_t from : {DayNumber({1, 1, 1899}), DayNumber({28, 2, -1}), DayNumber({31, 12, 1999})}) {
+        for (int64_t start = from; start < from + 365 * 4; start += 13) {
+            const CalendarDate date = DateOfDayNumber(start);
+            for (const int64_t days : {0, 1, 27, 59, 60, 305, 365, 366, 731}) {
+                const CalendarDate after = DateAfter(date, days);
+                const CalendarDate expected = DateOfDayNumber(start + days);
+                ASSERT_EQ(std::tie(after.Day, after.Month, after.Year),
+                          std::tie(expected.Day, expected.Month, expected.Year))
+                    << start << " + " << days;
+            }
+        }
+    }
+    // A run's birth days: each day of the years around 1900 and 2000 from the first of its window.
+    for (const CalendarDate first : {CalendarDate{1, 3, 1899}, CalendarDate{18, 12, 1999}}) {
+        const int64_t start = DayNumber(first);
+        for (int64_t days = 0; days < 800; ++days) {
+            const CalendarDate after = DateAfter(first, days);
+            ASSERT_EQ(DayNumber(after), start + days) << days;
         }
     }
 }
