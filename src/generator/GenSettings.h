@@ -27,10 +27,10 @@ struct TGenSettings
 struct SettingField
 {
     int32_t TGenSettings::*Setting;
-    std::string_view Name;        // the setting's name, "PersonCount"
-    std::string_view SpinField;   // the window's spin field, "RxSpinEdit1"
-    std::string_view Label;       // the caption beside the field, code page 1250
-    std::string_view CliOption;   // the command line's option that sets it
+    std::string_view Name;      // the setting's name, "PersonCount"
+    std::string_view SpinField; // the window's spin field, "RxSpinEdit1"
+    std::string_view Label;     // the caption beside the field, code page 1250
+    std::string_view CliOption; // the command line's option that sets it
     int32_t Default;
     int32_t Minimum;
     int32_t Maximum;
@@ -48,7 +48,7 @@ inline constexpr auto Plants = cp1250::Literal<"Počet závodů:">();
 inline constexpr auto Companies = cp1250::Literal<"Počet podniků:">();
 inline constexpr auto Height = cp1250::Literal<"Výška od do:">();
 inline constexpr auto Weight = cp1250::Literal<"Hmotnost od do:">();
-}  // namespace settings_text
+} // namespace settings_text
 
 // In the order in which the window takes its snapshot at start-up.
 inline constexpr std::array<SettingField, 13> SettingFields = {{
@@ -56,11 +56,13 @@ inline constexpr std::array<SettingField, 13> SettingFields = {{
     {&TGenSettings::MaleShare, "MaleShare", "RxSpinEdit2", settings_text::Share, "--male-share", 5, 0, 10, 1},
     {&TGenSettings::AgeFrom, "AgeFrom", "RxSpinEdit7", settings_text::Age, "--age", 1, 1, 99, 1},
     {&TGenSettings::AgeTo, "AgeTo", "RxSpinEdit8", settings_text::Age, "--age", 70, 0, 110, 1},
-    {&TGenSettings::PostalPoolSize, "PostalPoolSize", "RxSpinEdit3", settings_text::Postal, "--postal-pool", 1, 1, 10000, 1},
+    {&TGenSettings::PostalPoolSize, "PostalPoolSize", "RxSpinEdit3", settings_text::Postal, "--postal-pool", 1, 1,
+     10000, 1},
     {&TGenSettings::CentreCount, "CentreCount", "RxSpinEdit4", settings_text::Centres, "--centres", 0, 0, 100, 1},
     {&TGenSettings::PlantCount, "PlantCount", "RxSpinEdit5", settings_text::Plants, "--plants", 0, 0, 50, 1},
     {&TGenSettings::CompanyCount, "CompanyCount", "RxSpinEdit6", settings_text::Companies, "--companies", 0, 0, 10, 1},
-    {&TGenSettings::StreetPoolSize, "StreetPoolSize", "RxSpinEdit9", settings_text::Streets, "--street-pool", 1, 1, 10000, 1},
+    {&TGenSettings::StreetPoolSize, "StreetPoolSize", "RxSpinEdit9", settings_text::Streets, "--street-pool", 1, 1,
+     10000, 1},
     {&TGenSettings::HeightFrom, "HeightFrom", "RxSpinEdit11", settings_text::Height, "--height", 80, 80, 180, 1},
     {&TGenSettings::HeightTo, "HeightTo", "RxSpinEdit10", settings_text::Height, "--height", 180, 100, 210, 1},
     {&TGenSettings::WeightFrom, "WeightFrom", "RxSpinEdit12", settings_text::Weight, "--weight", 80, 20, 80, 1},

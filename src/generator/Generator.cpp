@@ -494,7 +494,9 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     DrawNames(p);
     const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
     const std::string_view mailName = std::string_view(p.EmailAddress).substr(0, at);
-    MadeKey = ValidRegistry::Key{ValidRegistry::NameKey(mailName), prefix, static_cast<int16_t>(serial), nineDigits};
+    MadeKey =
+        ValidRegistry::Key{ValidRegistry::NameKey(mailName), ValidRegistry::PlaceOf(birth, p.Sex == 'Z', nineDigits),
+                           static_cast<int16_t>(serial), nineDigits};
     // Both fetches at once: each waits less for memory where the other is under way.
     if (Registry)
         Registry->Expect(*MadeKey);

@@ -11,7 +11,7 @@ struct TPerson
     std::string BirthNumber;
     std::string FirstName;
     std::string Surname;
-    char Sex = '\0';  // 'M' or 'Z'
+    char Sex = '\0'; // 'M' or 'Z'
     std::string BirthDate;
     std::string Street;
     int32_t HouseNumber = 0;

@@ -682,7 +682,7 @@ private:
     bool PutNewSerial(std::string_view row, const ValidRegistry::Key& key, int32_t serial, int32_t k)
     {
         m_head.PersonalNumber = k;
-        WriteBirthNumber(m_head.BirthNumber, key.Prefix, key.Serial, key.NineDigits);
+        WriteBirthNumber(m_head.BirthNumber, ValidRegistry::PrefixOfPlace(key.Place), key.Serial, key.NineDigits);
         MakeHead(m_oldHead);
         ValidRegistry::Impose(m_head, {serial, 1});
         MakeHead(m_newHead);

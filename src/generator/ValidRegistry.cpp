@@ -61,21 +61,8 @@ const SerialBits& BlockedSerials(int32_t prefix, bool nineDigits)
     return TenDigitBlocked[static_cast<std::size_t>((10 - lead + 11) % 11)];
 }
 
-// Where a prefix and form keep their serials; the same birth number digits always come to the same place. -1 for
-// a prefix of no real month (1 … 12, 51 … 62) and day (1 … 31).
-int64_t PrefixIndex(int32_t prefix, bool nineDigits)
-{
-    const int32_t shortYear = prefix / 10000;
-    int32_t month = prefix / 100 % 100;
-    const int32_t day = prefix % 100;
-    const int32_t woman = month > 50 ? 1 : 0;
-    month -= 50 * woman;
-    if (month < 1 || month > 12 || day < 1 || day > 31)
-        return -1;
-    // One form's prefixes after the other's: a run's birth days mostly have one form, so its pages are dense.
-    return (nineDigits ? 0 : int64_t{PrefixesPerForm}) + ((int64_t{shortYear} * 12 + month - 1) * 31 + day - 1) * 2 +
-           woman;
-}
+// The places of one form: every yy, month, day and sex, whether a real date or not.
+constexpr int32_t PlacesPerForm = static_cast<int32_t>(PrefixesPerForm);
 
 // Asks the processor to bring address's memory into its cache. The empty statement that takes the address keeps
 // the prefetch: without it, GCC left out the prefetch of an e-mail name's slot, whose address comes from functions
@@ -255,20 +242,20 @@ void ValidRegistry::Apply(TPerson& person)
 
 void ValidRegistry::Apply(TPerson& person, const Key& key)
 {
-    if (key.Prefix < 0)
-        throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
-    const int64_t index = PrefixIndex(key.Prefix, key.NineDigits);
-    if (index < 0)
+    if (key.Place < 0) {
+        if (!IsBirthNumberText(person.BirthNumber))
+            throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has neither nine nor ten digits");
         throw std::invalid_argument("birth number \"" + person.BirthNumber + "\" has no real month and day");
-    MakeBirthNumberUnique(person, key.Prefix, key.Serial, key.NineDigits, static_cast<std::size_t>(index));
+    }
+    MakeBirthNumberUnique(person, key);
     MakeAddressesUnique(person, key.NameHash);
 }
 
 void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const
 {
-    const int64_t index = PrefixIndex(prefix, nineDigits);
-    if (index >= 0 && serial >= 0 && serial < 1000)
-        Fetch(&m_taken[static_cast<std::size_t>(index) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
+    const int32_t place = PlaceOf(prefix, nineDigits);
+    if (place >= 0 && serial >= 0 && serial < 1000)
+        Fetch(&m_taken[static_cast<std::size_t>(place) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
 }
 
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
@@ -278,8 +265,9 @@ void ValidRegistry::ExpectMailAddress(std::string_view address) const
 
 void ValidRegistry::Expect(const Key& key) const
 {
-    if (key.Prefix >= 0)
-        ExpectBirthNumber(key.Prefix, key.Serial, key.NineDigits);
+    if (key.Place >= 0 && key.Serial >= 0 && key.Serial < 1000)
+        Fetch(
+            &m_taken[static_cast<std::size_t>(key.Place) * WordsPerPrefix + static_cast<std::size_t>(key.Serial) / 64]);
     m_bearers.Prefetch(key.NameHash);
 }
 
@@ -292,19 +280,19 @@ void ValidRegistry::Expect(std::string_view birthNumber, std::string_view addres
 
 void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
 {
-    TakeAt(static_cast<std::size_t>(PrefixIndex(prefix, nineDigits)), serial);
+    TakeAt(static_cast<std::size_t>(PlaceOf(prefix, nineDigits)), serial);
 }
 
-void ValidRegistry::TakeAt(std::size_t index, int32_t serial)
+void ValidRegistry::TakeAt(std::size_t place, int32_t serial)
 {
-    uint64_t* taken = &m_taken[index * WordsPerPrefix];
+    uint64_t* taken = &m_taken[place * WordsPerPrefix];
     taken[serial / 64] |= uint64_t{1} << (serial % 64);
 }
 
 int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const
 {
-    const auto index = static_cast<std::size_t>(PrefixIndex(prefix, nineDigits));
-    const uint64_t* taken = &m_taken[index * WordsPerPrefix];
+    const auto place = static_cast<std::size_t>(PlaceOf(prefix, nineDigits));
+    const uint64_t* taken = &m_taken[place * WordsPerPrefix];
     const SerialBits& blocked = BlockedSerials(prefix, nineDigits);
     // Word by word from serial on, round to the words before it, and to the bits of its own word before it last.
     const auto start = static_cast<std::size_t>(serial % 1000);
@@ -323,12 +311,17 @@ int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t seria
     return -1;
 }
 
-void ValidRegistry::MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nine, std::size_t index)
+void ValidRegistry::MakeBirthNumberUnique(TPerson& person, const Key& key)
 {
-    if ((m_taken[index * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
-        TakeAt(index, serial);
+    const auto place = static_cast<std::size_t>(key.Place);
+    const int32_t serial = key.Serial;
+    if ((m_taken[place * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
+        TakeAt(place, serial);
         return;
     }
+
+    const int32_t prefix = PrefixOfPlace(key.Place);
+    const bool nine = key.NineDigits;
 
     CalendarDate birth;
     Work.SplitDate(person.BirthDate, birth.Day, birth.Month, birth.Year);
@@ -394,11 +387,44 @@ ValidRegistry::Key ValidRegistry::KeyOf(std::string_view birthNumber, std::strin
     Key key;
     key.NameHash = NameKeyOf(address);
     if (IsBirthNumberText(birthNumber)) {
-        key.Prefix = Digits(birthNumber, 0, 6);
-        key.Serial = static_cast<int16_t>(Digits(birthNumber, 6, 3));
         key.NineDigits = birthNumber.size() == 9;
+        key.Place = PlaceOf(Digits(birthNumber, 0, 6), key.NineDigits);
+        key.Serial = static_cast<int16_t>(Digits(birthNumber, 6, 3));
     }
     return key;
+}
+
+int32_t ValidRegistry::PlaceOf(int32_t prefix, bool nineDigits)
+{
+    if (prefix < 0 || prefix > 999999)
+        return -1;
+    const int32_t shortYear = prefix / 10000;
+    int32_t month = prefix / 100 % 100;
+    const int32_t day = prefix % 100;
+    const bool woman = month > 50;
+    month -= woman ? 50 : 0;
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return -1;
+    return PlaceOf({day, month, shortYear}, woman, nineDigits);
+}
+
+int32_t ValidRegistry::PlaceOf(const CalendarDate& birth, bool woman, bool nineDigits)
+{
+    // One form's places after the other's: a run's birth days mostly have one form, so its pages are dense.
+    const int32_t shortYear = (birth.Year % 100 + 100) % 100;
+    return (nineDigits ? 0 : PlacesPerForm) + ((shortYear * 12 + birth.Month - 1) * 31 + birth.Day - 1) * 2 +
+           (woman ? 1 : 0);
+}
+
+int32_t ValidRegistry::PrefixOfPlace(int32_t place)
+{
+    const int32_t inForm = place % PlacesPerForm;
+    const int32_t woman = inForm % 2;
+    const int32_t date = inForm / 2;
+    const int32_t day = date % 31 + 1;
+    const int32_t month = date / 31 % 12 + 1;
+    const int32_t shortYear = date / (31 * 12);
+    return shortYear * 10000 + (month + 50 * woman) * 100 + day;
 }
 
 bool ValidRegistry::ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& verdicts)
@@ -406,10 +432,9 @@ bool ValidRegistry::ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& 
     const std::size_t n = keys.size();
     m_numberIndexes.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const int64_t index = keys[i].Prefix < 0 ? -1 : PrefixIndex(keys[i].Prefix, keys[i].NineDigits);
-        if (index < 0)
+        if (keys[i].Place < 0)
             return false;
-        m_numberIndexes[i] = static_cast<std::size_t>(index) * WordsPerPrefix;
+        m_numberIndexes[i] = static_cast<std::size_t>(keys[i].Place) * WordsPerPrefix;
     }
     verdicts.assign(n, Verdict{});
     m_takenBits.clear();
@@ -422,7 +447,7 @@ bool ValidRegistry::ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& 
         int32_t serial = key.Serial;
         uint64_t* taken = &m_taken[m_numberIndexes[i]];
         if ((taken[serial / 64] >> (serial % 64) & 1) != 0) {
-            serial = FreeSerial(key.Prefix, key.NineDigits, serial + 1);
+            serial = FreeSerial(PrefixOfPlace(key.Place), key.NineDigits, serial + 1);
             if (serial < 0) {
                 // The day is full: a move reaches other days' serials, which only Apply settles.
                 for (const std::size_t bit : m_takenBits)

@@ -69,17 +69,26 @@ public:
         uint64_t Bearer = 1; // which bearer of its e-mail address's name the person is: from 2 on, its number
     };
 
-    // What Apply reads of a person: its birth number's prefix, serial and form, and the hash of its e-mail address's
-    // name. Worked out by KeyOf where the person is made, so that the thread that applies a group only looks up.
+    // What Apply reads of a person: where its birth number's serials are kept, its serial and form, and the hash of
+    // its e-mail address's name. Worked out by KeyOf where the person is made, so that the thread that applies a
+    // group only looks up.
     struct Key
     {
         uint64_t NameHash = 0;
-        int32_t Prefix = -1; // the first six digits; -1 where the birth number has neither nine nor ten digits
-        int16_t Serial = 0;  // the three digits after them
+        int32_t Place = -1; // PlaceOf the first six digits; -1 where they are no birth number's
+        int16_t Serial = 0; // the three digits after them
         bool NineDigits = false;
         bool operator==(const Key&) const = default;
     };
     static Key KeyOf(std::string_view birthNumber, std::string_view address);
+    // Where the serials of a prefix (yymmdd, the month plus 50 for a woman) and form are kept: the same digits always
+    // come to the same place. -1 for a prefix of no real month (1 … 12, 51 … 62) and day (1 … 31).
+    static int32_t PlaceOf(int32_t prefix, bool nineDigits);
+    // The place of the birth number of a person born on birth, a woman or not: that of its prefix, as the generator
+    // knows it without the prefix's digits.
+    static int32_t PlaceOf(const CalendarDate& birth, bool woman, bool nineDigits);
+    // The prefix whose place this is.
+    static int32_t PrefixOfPlace(int32_t place);
     // The part of a key that comes from the e-mail address: that of what stands before its last "@" (mailName).
     static uint64_t NameKeyOf(std::string_view address);
     static uint64_t NameKey(std::string_view mailName);
@@ -107,14 +116,13 @@ public:
     void Expect(const Key& key) const;
 
 private:
-    // index: where the prefix and form keep their serials.
-    void MakeBirthNumberUnique(TPerson& person, int32_t prefix, int32_t serial, bool nineDigits, std::size_t index);
+    void MakeBirthNumberUnique(TPerson& person, const Key& key);
     // nameHash: the hash of what comes before the e-mail address's "@".
     void MakeAddressesUnique(TPerson& person, uint64_t nameHash);
     // A free serial of the prefix and form, counted on from serial; -1 when it has none left.
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
-    void TakeAt(std::size_t index, int32_t serial);
+    void TakeAt(std::size_t place, int32_t serial);
 
     // Where ApplyGroup finds each person's serials, kept between groups for its room.
     std::vector<std::size_t> m_numberIndexes;

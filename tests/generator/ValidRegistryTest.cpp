@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,53 @@ TEST(ValidRegistry, AFullAgeMovesToAnotherAgeOfTheRunAndDropsATitleItCannotBear)
 }
 
 // A name's count must never wrap, or a later bearer would get an earlier one's address.
+// The place of a person's serials is worked out from the digits where they are read, and from the birth date
+// where the person is made: both must agree, and lead back to the digits, for every day and sex of both forms.
+TEST(ValidRegistry, PlacesOfDatesAndOfDigitsAgreeAndLeadBackToTheDigits)
+{
+    for (int64_t day = DayNumber({1, 1, 1900}); day <= DayNumber({31, 12, 1999}); ++day) {
+        const CalendarDate birth = DateOfDayNumber(day);
+        for (const char sex : {'M', 'Z'}) {
+            const int32_t prefix = BirthNumberPrefix(birth, sex);
+            for (const bool nine : {false, true}) {
+                const int32_t place = ValidRegistry::PlaceOf(birth, sex == 'Z', nine);
+                ASSERT_EQ(ValidRegistry::PlaceOf(prefix, nine), place) << prefix;
+                ASSERT_EQ(ValidRegistry::PrefixOfPlace(place), prefix) << prefix;
+                // The two forms never share a place.
+                ASSERT_NE(ValidRegistry::PlaceOf(prefix, !nine), place) << prefix;
+            }
+        }
+    }
+    for (const int32_t noDate : {-1, 0, 260001, 261300, 265001, 266301, 260100, 260132, 1000101})
+        EXPECT_EQ(ValidRegistry::PlaceOf(noDate, false), -1) << noDate;
+    EXPECT_EQ(ValidRegistry::KeyOf("2601001234", "a@b").Place, -1);
+    EXPECT_EQ(ValidRegistry::KeyOf("26010112", "a@b").Place, -1);
+}
+
+TEST(ValidRegistry, ABirthNumberItCannotPlaceIsRefusedWithWhatIsWrong)
+{
+    const struct
+    {
+        std::string_view number;
+        std::string_view message;
+    } cases[] = {
+        {"12345", "birth number \"12345\" has neither nine nor ten digits"},
+        {"87530512x0", "birth number \"87530512x0\" has neither nine nor ten digits"},
+        {"8713051230", "birth number \"8713051230\" has no real month and day"},
+        {"875332123", "birth number \"875332123\" has no real month and day"},
+    };
+    ValidRegistry registry(Ages(1, 110, 5), Today);
+    for (const auto& c : cases) {
+        TPerson p = Person(c.number, "05.03.1987", 'Z');
+        try {
+            registry.Apply(p);
+            ADD_FAILURE() << c.number << " was taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
 TEST(NameCounter, CountsOnPastTwentyFourBitsAndSharesOnlyAmongEqualHighBits)
 {
     NameCounter counter;
