@@ -39,38 +39,22 @@ bool IsLeapYear(int64_t year)
     return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
 }
 
-// The days of a common year and of a leap year before each month, and the year's length last.
-constexpr std::array<std::array<int16_t, 13>, 2> MonthStarts = {{
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
-}};
-
-// The month of each day of a common and of a leap year, counted from 0.
-constexpr std::array<std::array<uint8_t, 366>, 2> MakeMonthsOfDays()
-{
-    std::array<std::array<uint8_t, 366>, 2> months{};
-    for (std::size_t leap = 0; leap < 2; ++leap)
-        for (std::size_t month = 1; month <= 12; ++month)
-            for (auto day = static_cast<std::size_t>(MonthStarts[leap][month - 1]);
-                 day < static_cast<std::size_t>(MonthStarts[leap][month]); ++day)
-                months[leap][day] = static_cast<uint8_t>(month);
-    return months;
-}
-constexpr auto MonthsOfDays = MakeMonthsOfDays();
-
 } // namespace
 
-CalendarDate DateAfter(const CalendarDate& from, int64_t days)
+DatesFrom::DatesFrom(const CalendarDate& first)
+    : m_firstDay(DayNumber(first)), m_year(first.Year), m_leap(IsLeapYear(first.Year) ? 1 : 0),
+      m_nextLeap(IsLeapYear(int64_t{first.Year} + 1) ? 1 : 0)
 {
-    int64_t year = from.Year;
-    auto leap = static_cast<std::size_t>(IsLeapYear(year));
-    int64_t dayOfYear = MonthStarts[leap][static_cast<std::size_t>(from.Month - 1)] + from.Day - 1 + days;
-    while (dayOfYear >= MonthStarts[leap][12]) {
-        dayOfYear -= MonthStarts[leap][12];
-        leap = static_cast<std::size_t>(IsLeapYear(++year));
-    }
-    const uint8_t month = MonthsOfDays[leap][static_cast<std::size_t>(dayOfYear)];
-    return {static_cast<int32_t>(dayOfYear - MonthStarts[leap][month - 1] + 1), month, static_cast<int32_t>(year)};
+    const auto leap = static_cast<std::size_t>(m_leap);
+    m_dayOfYear = DaysBeforeMonth[leap][static_cast<std::size_t>(first.Month - 1)] + first.Day - 1;
+    m_yearLength = DaysBeforeMonth[leap][12];
+    m_leftInYear = m_yearLength - m_dayOfYear;
+    m_inTwoYears = m_leftInYear + DaysBeforeMonth[static_cast<std::size_t>(m_nextLeap)][12];
+}
+
+CalendarDate DatesFrom::Beyond(int64_t days) const
+{
+    return DateOfDayNumber(m_firstDay + days);
 }
 
 int32_t DaysInMonth(int32_t year, int32_t month)

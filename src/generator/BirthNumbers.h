@@ -5,6 +5,8 @@
 
 #include "work/Work.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -16,9 +18,57 @@ inline constexpr int32_t FirstCheckedBirthYear = 1954;
 // Days since 01.01.1970 in the proleptic Gregorian calendar, and back; any year a 32-bit integer holds.
 int64_t DayNumber(const CalendarDate& date);
 CalendarDate DateOfDayNumber(int64_t day);
-// DateOfDayNumber(DayNumber(from) + days) for a real date from and days >= 0, counted on through its year's days:
-// for the days of a year or so, a few steps instead of the whole conversion.
-CalendarDate DateAfter(const CalendarDate& from, int64_t days);
+// The days of a common and of a leap year before each month, and the year's length last.
+inline constexpr std::array<std::array<int16_t, 13>, 2> DaysBeforeMonth = {{
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
+}};
+
+// The month of each day of a common and of a leap year, the days counted from 0.
+constexpr std::array<std::array<uint8_t, 366>, 2> MakeMonthOfDayOfYear()
+{
+    std::array<std::array<uint8_t, 366>, 2> months{};
+    for (std::size_t leap = 0; leap < 2; ++leap)
+        for (std::size_t month = 1; month <= 12; ++month)
+            for (auto day = static_cast<std::size_t>(DaysBeforeMonth[leap][month - 1]);
+                 day < static_cast<std::size_t>(DaysBeforeMonth[leap][month]); ++day)
+                months[leap][day] = static_cast<uint8_t>(month);
+    return months;
+}
+inline constexpr auto MonthOfDayOfYear = MakeMonthOfDayOfYear();
+
+// The dates of the days from a real date on: DateOfDayNumber(DayNumber(first) + days) for days >= 0. Within the
+// first date's year and the next, worked out from the two years' day counts alone.
+class DatesFrom
+{
+public:
+    explicit DatesFrom(const CalendarDate& first);
+    CalendarDate After(int64_t days) const
+    {
+        if (days < 0 || days >= m_inTwoYears)
+            return Beyond(days);
+        // The year by arithmetic rather than a jump: the days a run draws fall in either year at random, and a
+        // jump would be mispredicted about as often as not.
+        const auto offset = static_cast<int32_t>(days);
+        const int32_t next = offset >= m_leftInYear ? 1 : 0;
+        const int32_t dayOfYear = m_dayOfYear + offset - next * m_yearLength;
+        const auto leap = static_cast<std::size_t>(m_leap + next * (m_nextLeap - m_leap));
+        const int32_t month = MonthOfDayOfYear[leap][static_cast<std::size_t>(dayOfYear)];
+        return {dayOfYear - DaysBeforeMonth[leap][static_cast<std::size_t>(month - 1)] + 1, month, m_year + next};
+    }
+
+private:
+    CalendarDate Beyond(int64_t days) const;
+
+    int64_t m_firstDay = 0;   // DayNumber of the first date
+    int32_t m_year = 0;       // the first date's year
+    int32_t m_dayOfYear = 0;  // the first date's day of its year, from 0
+    int32_t m_yearLength = 0; // the days of its year
+    int32_t m_leftInYear = 0; // those from the first date on
+    int32_t m_inTwoYears = 0; // those and the next year's
+    int32_t m_leap = 0;       // 1 where its year is a leap year
+    int32_t m_nextLeap = 0;   // 1 where the next one is
+};
 int32_t DaysInMonth(int32_t year, int32_t month);
 // Completed years on today: the birthday itself counts; a 29 February birthday falls on 1 March in other years.
 int32_t CompletedYears(const CalendarDate& birth, const CalendarDate& today);

@@ -472,8 +472,7 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     const AgeRange ages = RunAgeRange(s.AgeFrom, s.AgeTo);
     p.Age = ages.Youngest + Random(ages.Oldest - ages.Youngest + 1);
     const AgeBirthDays days = BirthDaysOfAge(p.Age, ages, today);
-    const CalendarDate birth =
-        DateAfter(days.First, Random(static_cast<int32_t>(days.Days.Last - days.Days.First + 1)));
+    const CalendarDate birth = days.Dates.After(Random(static_cast<int32_t>(days.Days.Last - days.Days.First + 1)));
     WriteBirthDate(p.BirthDate, birth);
     // As the designed rules leave it; a generator of another thread leaves it to its run.
     if (!m_runLists) {
@@ -534,7 +533,7 @@ Generator::AgeBirthDays Generator::BirthDaysOfAge(int32_t age, const AgeRange& a
     constexpr int64_t MostAgesKept = 1000;
     const auto daysOf = [&today](int32_t each) {
         const DayWindow days = BirthDaysForAges(each, each, today);
-        return AgeBirthDays{days, DateOfDayNumber(days.First)};
+        return AgeBirthDays{days, DatesFrom(DateOfDayNumber(days.First))};
     };
     const int64_t count = int64_t{ages.Oldest} - ages.Youngest + 1;
     if (count > MostAgesKept)

@@ -110,12 +110,12 @@ private:
     void DrawHome(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
-    // The birth days of a person of age, one of ages, on today, with the date of the first: worked out once a day
-    // and age range for a range of up to a thousand ages, and person by person for a wider one.
+    // The birth days of a person of age, one of ages, on today, and their dates: worked out once a day and age
+    // range for a range of up to a thousand ages, and person by person for a wider one.
     struct AgeBirthDays
     {
         DayWindow Days;
-        CalendarDate First;
+        DatesFrom Dates;
     };
     AgeBirthDays BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today);
     // YearOf(TodayText()), worked out again only when today's text changes.

@@ -172,14 +172,14 @@ TEST(BirthDays, DayNumbersRoundTripThroughEveryDayOfTwoCenturies)
     }
 }
 
-TEST(BirthDays, DateAfterAgreesWithTheDayNumbersOverLeapDaysAndCenturies)
+TEST(BirthDays, DatesFromAFirstDateAgreeWithTheDayNumbersOverLeapDaysAndCenturies)
 {
-    // Starts across 1899 … 2101 and around year 0, counted on by up to two years and a day.
+    // Firsts across 1899 … 2101 and around year 0, counted on within their two years and past them.
     for (const int64_t from : {DayNumber({1, 1, 1899}), DayNumber({28, 2, -1}), DayNumber({31, 12, 1999})}) {
         for (int64_t start = from; start < from + 365 * 4; start += 13) {
-            const CalendarDate date = DateOfDayNumber(start);
-            for (const int64_t days : {0, 1, 27, 59, 60, 305, 365, 366, 731}) {
-                const CalendarDate after = DateAfter(date, days);
+            const DatesFrom dates(DateOfDayNumber(start));
+            for (const int64_t days : {0, 1, 27, 59, 60, 305, 365, 366, 400, 730, 731, 800, 5000}) {
+                const CalendarDate after = dates.After(days);
                 const CalendarDate expected = DateOfDayNumber(start + days);
                 ASSERT_EQ(std::tie(after.Day, after.Month, after.Year),
                           std::tie(expected.Day, expected.Month, expected.Year))
@@ -187,13 +187,12 @@ TEST(BirthDays, DateAfterAgreesWithTheDayNumbersOverLeapDaysAndCenturies)
             }
         }
     }
-    // A run's birth days: each day of the years around 1900 and 2000 from the first of its window.
+    // A run's birth days: each day of the two years from the first of a window around 1900 and 2000, and on.
     for (const CalendarDate first : {CalendarDate{1, 3, 1899}, CalendarDate{18, 12, 1999}}) {
         const int64_t start = DayNumber(first);
-        for (int64_t days = 0; days < 800; ++days) {
-            const CalendarDate after = DateAfter(first, days);
-            ASSERT_EQ(DayNumber(after), start + days) << days;
-        }
+        const DatesFrom dates(first);
+        for (int64_t days = 0; days < 800; ++days)
+            ASSERT_EQ(DayNumber(dates.After(days)), start + days) << days;
     }
 }
 
