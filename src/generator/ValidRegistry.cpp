@@ -24,8 +24,11 @@ constexpr std::size_t PrefixForms = 2 * PrefixesPerForm;
 constexpr std::size_t WordsPerPrefix = 16;
 constexpr uint64_t CountBits = 24;
 constexpr uint64_t CountMask = (uint64_t{1} << CountBits) - 1;
-// How many persons ahead of the one it takes ApplyGroup fetches the memory of.
-constexpr std::size_t GroupAhead = 16;
+// How many persons ahead of the one it takes ApplyGroup fetches the memory of, and for how many persons at a time.
+// A fetch holds the processor up until it finds where the memory lies, and fetches told one right after the other
+// find it together: told person by person, among the work of each person, they waited one after the other.
+constexpr std::size_t GroupAhead = 64;
+constexpr std::size_t GroupFetches = 16;
 
 using SerialBits = std::array<uint64_t, WordsPerPrefix>;
 
@@ -439,10 +442,14 @@ bool ValidRegistry::ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& 
     verdicts.assign(n, Verdict{});
     m_takenBits.clear();
     // In person order, as Apply takes them, each person's memory fetched a few persons ahead.
+    const auto fetchNumbers = [&](std::size_t from, std::size_t to) {
+        for (std::size_t a = from; a < std::min(to, n); ++a)
+            Fetch(&m_taken[m_numberIndexes[a] + static_cast<std::size_t>(keys[a].Serial) / 64]);
+    };
+    fetchNumbers(0, GroupAhead);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + GroupAhead < n)
-            Fetch(
-                &m_taken[m_numberIndexes[i + GroupAhead] + static_cast<std::size_t>(keys[i + GroupAhead].Serial) / 64]);
+        if (i % GroupFetches == 0)
+            fetchNumbers(i + GroupAhead, i + GroupAhead + GroupFetches);
         const Key& key = keys[i];
         int32_t serial = key.Serial;
         uint64_t* taken = &m_taken[m_numberIndexes[i]];
@@ -461,9 +468,14 @@ bool ValidRegistry::ApplyGroup(std::span<const Key> keys, std::vector<Verdict>& 
     }
     // The name table stays as it is for the whole group, so that the slots fetched ahead are those Add reads.
     m_bearers.Reserve(m_bearers.Names() + n);
+    const auto fetchNames = [&](std::size_t from, std::size_t to) {
+        for (std::size_t a = from; a < std::min(to, n); ++a)
+            m_bearers.Prefetch(keys[a].NameHash);
+    };
+    fetchNames(0, GroupAhead);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + GroupAhead < n)
-            m_bearers.Prefetch(keys[i + GroupAhead].NameHash);
+        if (i % GroupFetches == 0)
+            fetchNames(i + GroupAhead, i + GroupAhead + GroupFetches);
         verdicts[i].Bearer = m_bearers.Add(keys[i].NameHash);
     }
     return true;
