@@ -72,6 +72,13 @@ TEST(ContactAddresses, ValidProfileGivesPlainAsciiOnly)
         EXPECT_EQ(Generator::MakePlainMailAddress(Cp(c.surname), Cp(c.firstName)), c.mail);
         EXPECT_EQ(Generator::MakePlainWebAddress(Cp(c.surname), Cp(c.firstName)), c.web);
     }
+    // Names longer than any list holds, each ß of them two letters.
+    std::string sharps;
+    for (int i = 0; i < 60; ++i)
+        sharps += "ß";
+    const std::string plain(120, 's');
+    EXPECT_EQ(Generator::MakePlainMailAddress(Cp(sharps), Cp(sharps)), plain + "." + plain + "@example.com");
+    EXPECT_EQ(Generator::MakePlainWebAddress(Cp(sharps), "Jan"), "www." + plain + "-jan.cz");
 }
 
 // Over every byte as a name: the address holds letters a–z only, and every letter of the code page leaves one.
