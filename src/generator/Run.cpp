@@ -718,28 +718,29 @@ private:
 
     // Person k and the batch's persons after it, each begun on the bar and given to putPerson with its index in the
     // batch, its row as the thread made it and whether it is the batch's last. putPerson returns true where that
-    // row stands as it is, and otherwise appends the person's row, when it is in the part, to m_out. Rows that
-    // stand go to the sink straight from the batch, as many together as follow each other. The rows put reach
-    // the sink even where a person throws.
+    // row stands as it is, and otherwise appends the person's row, when it is in the part, to m_out. The rows reach
+    // the sink in few large pieces: standing rows go straight from the batch where many follow each other, and
+    // fewer are copied in among the rows made here, so that no row is copied twice. The rows put reach the sink
+    // even where a person throws.
     template <typename PutPerson> void PutEach(const Batch& batch, int32_t& k, PutPerson putPerson)
     {
+        // Standing rows that take fewer bytes than this are copied among the made ones.
+        constexpr std::size_t StandAlone = std::size_t{64} << 10;
         const std::size_t size = batch.Checked.size();
         const std::string_view rows = batch.Rows;
-        // Standing rows not yet put: rows[keptBegin, keptEnd) up to row keptLast; rows made here, up to row
-        // madeLast, in m_out. At most one of the two holds rows at a time, so that they reach the sink in order.
+        // Rows not yet put: first those in m_out, up to row madeLast, then the standing rows[keptBegin, keptEnd)
+        // up to row keptLast.
         std::size_t keptBegin = 0;
         std::size_t keptEnd = 0;
         int32_t keptLast = 0;
         int32_t madeLast = 0;
-        const auto putKept = [&] {
-            if (keptEnd > keptBegin)
-                m_prepared.PutPrepared(rows.substr(keptBegin, keptEnd - keptBegin), keptLast);
-            keptBegin = keptEnd;
-        };
-        const auto putMade = [&] {
+        const auto putAll = [&] {
             if (!m_out.empty())
                 m_prepared.PutPrepared(m_out, madeLast);
             m_out.clear();
+            if (keptEnd > keptBegin)
+                m_prepared.PutPrepared(rows.substr(keptBegin, keptEnd - keptBegin), keptLast);
+            keptBegin = keptEnd;
         };
         m_out.clear();
         try {
@@ -749,24 +750,33 @@ private:
                 const std::size_t end = batch.RowEnds[i];
                 const std::size_t made = m_out.size();
                 if (putPerson(i, rows.substr(begin, end - begin), i + 1 == size)) {
-                    putMade();
                     if (keptEnd != begin)
                         keptBegin = begin;
                     keptEnd = end;
                     keptLast = m_writer.RowOf(k);
                 } else if (m_out.size() > made) {
-                    putKept();
+                    // The standing rows before come before this person's row.
+                    if (keptEnd > keptBegin) {
+                        const std::string_view kept = rows.substr(keptBegin, keptEnd - keptBegin);
+                        if (kept.size() < StandAlone) {
+                            m_out.insert(made, kept);
+                        } else {
+                            if (made > 0)
+                                m_prepared.PutPrepared(std::string_view(m_out).substr(0, made), madeLast);
+                            m_prepared.PutPrepared(kept, keptLast);
+                            m_out.erase(0, made);
+                        }
+                        keptBegin = keptEnd;
+                    }
                     madeLast = m_writer.RowOf(k);
                 }
                 begin = end;
             }
         } catch (...) {
-            putKept();
-            putMade();
+            putAll();
             throw;
         }
-        putKept();
-        putMade();
+        putAll();
     }
 
     // Person i of batch, person k, made again whole from where its draws began, as its thread made it.
