@@ -574,7 +574,8 @@ class CheckedRows
 public:
     CheckedRows(Generator& generator, PreparedRows& prepared, const PersonWriter& writer, ValidRegistry& registry)
         : m_generator(generator), m_prepared(prepared), m_writer(writer), m_registry(registry),
-          m_numberTicked(writer.Ticks()[ColumnOfKey("birth-number")])
+          m_numberTicked(writer.Ticks()[ColumnOfKey("birth-number")]),
+          m_addressTicked(writer.Ticks()[ColumnOfKey("email")] || writer.Ticks()[ColumnOfKey("web")])
     {
         // The cells of a row up to the birth number's.
         for (std::size_t column = 0; column <= ColumnOfKey("birth-number"); ++column)
@@ -637,14 +638,15 @@ private:
             if (k < m_writer.First())
                 return false;
             const bool newSerial = judged.Serial >= 0 && m_numberTicked;
-            if (!newSerial && judged.Bearer < 2)
+            const bool numbered = judged.Bearer >= 2 && m_addressTicked;
+            if (!newSerial && !numbered)
                 return true;
             const Batch::CheckedPerson& person = batch.Checked[i];
             std::ptrdiff_t shift = 0;
             if (newSerial) {
                 if (!PutNewSerial(row, person.Key, judged.Serial, k))
                     return Remade(batch, i, judged, whole, k);
-                if (judged.Bearer < 2) {
+                if (!numbered) {
                     m_out.append(m_reheaded);
                     return false;
                 }
@@ -827,6 +829,7 @@ private:
     const PersonWriter& m_writer;
     ValidRegistry& m_registry;
     const bool m_numberTicked;
+    const bool m_addressTicked; // the e-mail or the web address column
     ColumnTicks m_headTicks;
     TPerson m_head; // the cells of a row up to its birth number's
     std::unique_ptr<RowPreparer> m_headRows;

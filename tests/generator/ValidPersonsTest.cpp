@@ -415,6 +415,23 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
     }
 }
 
+// Rows that keep their bytes come in long runs where a row rarely changes: here only a birth number that was taken
+// already changes a row, one in hundreds. Such runs go to the sink beside the rows made anew on the writing thread,
+// and must keep their place among them.
+TEST_F(ValidPersonsTest, LongRunsOfUnchangedRowsKeepTheirPlaceAmongRowsMadeAnew)
+{
+    m_generator.Settings.PersonCount = 69999;
+    m_generator.Settings.AgeFrom = 1;
+    m_generator.Settings.AgeTo = 110;
+    m_generator.ValidPersons = true;
+    ColumnTicks ticks = ColumnTicks().set();
+    ticks.reset(MailColumn).reset(WebColumn);
+    const std::string one = RunCsv(ticks, 5, 1);
+    const std::string two = RunCsv(ticks, 5, 2);
+    EXPECT_EQ(one.size(), two.size());
+    EXPECT_TRUE(one == two) << "rows made on two threads differ from those of one";
+}
+
 // Late in a run that nearly exhausts its birth numbers, days fill up and persons move to other days: threads must
 // still give the bytes of one thread, as the writing thread then takes the persons one by one.
 TEST_F(ValidPersonsTest, RowsMadeOnThreadsMatchOneThreadWhenDaysFillUp)
