@@ -90,7 +90,7 @@ void WriteBirthDate(std::string& out, const CalendarDate& date)
               Work.NumToText(date.Year, 4, true);
         return;
     }
-    char text[10] = {};
+    char* const text = ShortTextRoom(out, 10);
     const int32_t parts[] = {date.Day, date.Month};
     for (int i = 0; i < 2; ++i) {
         text[i * 3] = static_cast<char>('0' + parts[i] / 10);
@@ -100,7 +100,6 @@ void WriteBirthDate(std::string& out, const CalendarDate& date)
     int32_t year = date.Year;
     for (int i = 9; i >= 6; --i, year /= 10)
         text[i] = static_cast<char>('0' + year % 10);
-    AssignShortText(out, {text, sizeof text});
 }
 
 AgeRange RunAgeRange(int32_t ageFrom, int32_t ageTo)
@@ -139,15 +138,6 @@ bool HasNineDigitBirthNumber(int32_t birthYear)
     return birthYear < FirstCheckedBirthYear;
 }
 
-std::optional<int32_t> BirthNumberCheckDigit(int32_t prefix, int32_t serial)
-{
-    // Ten digits n·10 + c divisible by 11 need c ≡ n (mod 11): only the remainder 10 has no digit.
-    const int32_t remainder = static_cast<int32_t>((int64_t{prefix} * 1000 + serial) % 11);
-    if (remainder == 10)
-        return std::nullopt;
-    return remainder;
-}
-
 int32_t BirthNumberRoom(int32_t prefix, bool nineDigits)
 {
     if (nineDigits)
@@ -160,9 +150,9 @@ int32_t BirthNumberRoom(int32_t prefix, bool nineDigits)
 
 void WriteBirthNumber(std::string& out, int32_t prefix, int32_t serial, bool nineDigits)
 {
-    char digits[10];
+    char* const digits = ShortTextRoom(out, nineDigits ? 9 : 10);
     // Two digits at a time: year, month and day, then the serial's hundreds and the rest.
-    const auto putPair = [&digits](int at, int32_t value) {
+    const auto putPair = [digits](int at, int32_t value) {
         digits[at] = static_cast<char>('0' + value / 10);
         digits[at + 1] = static_cast<char>('0' + value % 10);
     };
@@ -173,12 +163,8 @@ void WriteBirthNumber(std::string& out, int32_t prefix, int32_t serial, bool nin
     putPair(4, static_cast<int32_t>(u % 100));
     digits[6] = static_cast<char>('0' + serialDigits / 100 % 10);
     putPair(7, static_cast<int32_t>(serialDigits % 100));
-    std::size_t length = 9;
-    if (!nineDigits) {
+    if (!nineDigits)
         digits[9] = static_cast<char>('0' + BirthNumberCheckDigit(prefix, serial).value_or(0));
-        length = 10;
-    }
-    AssignShortText(out, {digits, length});
 }
 
 int64_t BirthNumberCapacity(int32_t youngest, int32_t oldest, const CalendarDate& today, bool men, bool women)

@@ -101,7 +101,16 @@ int32_t BirthNumberPrefix(const CalendarDate& birth, char sex);
 bool HasNineDigitBirthNumber(int32_t birthYear);
 // The check digit of the ten-digit number that begins with prefix and the three-digit serial; nothing where the
 // nine digits leave remainder 10, which no longer yields a number.
-std::optional<int32_t> BirthNumberCheckDigit(int32_t prefix, int32_t serial);
+// Here in the header: returned from a call, the optional came back through memory, and the caller's read of it
+// waited for the writes of its parts.
+inline std::optional<int32_t> BirthNumberCheckDigit(int32_t prefix, int32_t serial)
+{
+    // Ten digits n·10 + c divisible by 11 need c ≡ n (mod 11): only the remainder 10 has no digit.
+    const auto remainder = static_cast<int32_t>((int64_t{prefix} * 1000 + serial) % 11);
+    if (remainder == 10)
+        return std::nullopt;
+    return remainder;
+}
 // How many birth numbers exist for one prefix: 1000 nine-digit ones, or the serials 0 … 999 that have a check digit.
 int32_t BirthNumberRoom(int32_t prefix, bool nineDigits);
 // The birth number's digits: prefix, then the serial with three digits, then the check digit for the ten-digit form.

@@ -71,9 +71,8 @@ const std::array<char, 4>& GroupText(int32_t group)
 void WritePhoneNumber(std::string& out, int32_t first, int32_t second, int32_t third)
 {
     // Three groups of four bytes, the last one's space cut off.
-    char text[12];
+    char* const text = ShortTextRoom(out, 11);
     std::memcpy(text, GroupText(first).data(), 4);
     std::memcpy(text + 4, GroupText(second).data(), 4);
-    std::memcpy(text + 8, GroupText(third).data(), 4);
-    AssignShortText(out, {text, 11});
+    std::memcpy(text + 8, GroupText(third).data(), 3);
 }

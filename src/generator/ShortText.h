@@ -1,15 +1,16 @@
 #pragma once
 // A person's short texts, written anew for every person into the buffers they kept from the person before.
 
-#include <cstring>
+#include <cstddef>
 #include <string>
-#include <string_view>
 
-// text into out without the string's own assign, which costs several times the copying of a few bytes; out's
-// buffer stays where its size does not change.
-inline void AssignShortText(std::string& out, std::string_view text)
+// out resized to size, its buffer kept where the size does not change, for the caller to write the text's bytes
+// into where they stay. Bytes written one by one into a buffer of the caller's and then copied at once are read back
+// wider than they were written, and the processor cannot take such a read from the writes still pending: it waits
+// until they reach its cache.
+inline char* ShortTextRoom(std::string& out, std::size_t size)
 {
-    if (out.size() != text.size())
-        out.resize(text.size());
-    std::memcpy(out.data(), text.data(), text.size());
+    if (out.size() != size)
+        out.resize(size);
+    return out.data();
 }
