@@ -68,13 +68,11 @@ int32_t RoundWithin(double value, int32_t lowest, int32_t highest)
         return lowest;
     if (!(value <= highest))
         return highest;
-    // The whole part and the rest are exact: value lies within 32-bit bounds.
+    // The whole part and the rest are exact: value lies within 32-bit bounds. The rest moves the whole part by
+    // arithmetic, not by jumps, which the spread of body measures would mispredict about every other time.
     auto whole = static_cast<int64_t>(value);
     const double rest = value - static_cast<double>(whole);
-    if (rest >= 0.5)
-        ++whole;
-    else if (rest <= -0.5)
-        --whole;
+    whole += static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
     return static_cast<int32_t>(std::clamp(whole, int64_t{lowest}, int64_t{highest}));
 }
 
