@@ -78,11 +78,13 @@ int32_t RoundWithin(double value, int32_t lowest, int32_t highest)
 
 } // namespace
 
-BodyReference BodyReferenceFor(int32_t age, char sex)
+namespace {
+
+// The reference of age (0 … 65) and sex, worked out from the medians.
+constexpr BodyReference ReferenceOf(std::size_t age, bool man)
 {
-    const bool man = sex == 'M' || sex == 'm';
-    if (age < static_cast<int32_t>(ChildMedians.size())) {
-        const Measures& m = ChildMedians[static_cast<std::size_t>(std::max(age, 0))];
+    if (age < ChildMedians.size()) {
+        const Measures& m = ChildMedians[age];
         const double height = man ? m.BoyHeight : m.GirlHeight;
         const double weight = man ? m.BoyWeight : m.GirlWeight;
         // Children spread in proportion to their size: about 4 % in height, 13 % in weight.
@@ -90,11 +92,33 @@ BodyReference BodyReferenceFor(int32_t age, char sex)
     }
     const AdultBand* band = &AdultMedians.front();
     for (const auto& b : AdultMedians)
-        if (age >= b.FromAge)
+        if (static_cast<int32_t>(age) >= b.FromAge)
             band = &b;
     if (man)
         return {band->Median.BoyHeight, 7.0, band->Median.BoyWeight, 12.0};
     return {band->Median.GirlHeight, 6.5, band->Median.GirlWeight, 11.0};
+}
+
+// Every age's reference, women first, up to the oldest band's first age, which holds for every age after it: a
+// person's is looked up, not worked out with jumps on age and sex that the run's mixed persons mispredict.
+constexpr std::size_t OldestBandAge = 65;
+static_assert(AdultMedians.back().FromAge == static_cast<int32_t>(OldestBandAge));
+constexpr std::array<std::array<BodyReference, 2>, OldestBandAge + 1> MakeReferences()
+{
+    std::array<std::array<BodyReference, 2>, OldestBandAge + 1> references{};
+    for (std::size_t age = 0; age <= OldestBandAge; ++age)
+        for (std::size_t man = 0; man < 2; ++man)
+            references[age][man] = ReferenceOf(age, man == 1);
+    return references;
+}
+constexpr auto References = MakeReferences();
+
+} // namespace
+
+BodyReference BodyReferenceFor(int32_t age, char sex)
+{
+    const auto kept = static_cast<std::size_t>(std::clamp(age, 0, static_cast<int32_t>(OldestBandAge)));
+    return References[kept][sex == 'M' || sex == 'm' ? 1 : 0];
 }
 
 int32_t BodyHeight(const BodyReference& reference, double deviation)
