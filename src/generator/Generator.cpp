@@ -211,8 +211,8 @@ void BuildPlainWebAddress(std::string& out, std::string_view names)
     out.resize(Front.size() + names.size() + Back.size());
     char* const begin = PutText(out.data(), Front);
     char* const end = PutText(begin, names);
-    for (char* dot = begin; (dot = static_cast<char*>(std::memchr(dot, '.', static_cast<std::size_t>(end - dot))));)
-        *dot++ = '-';
+    if (auto* dot = static_cast<char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin))))
+        *dot = '-';
     PutText(end, Back);
 }
 
@@ -492,13 +492,6 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
 
     DrawNames(p);
     const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
-    const std::string_view mailName = std::string_view(p.EmailAddress).substr(0, at);
-    MadeKey =
-        ValidRegistry::Key{ValidRegistry::NameKey(mailName), ValidRegistry::PlaceOf(birth, p.Sex == 'Z', nineDigits),
-                           static_cast<int16_t>(serial), nineDigits};
-    // Both fetches at once: each waits less for memory where the other is under way.
-    if (Registry)
-        Registry->Expect(*MadeKey);
     DrawHome(p);
 
     p.Title.clear();
@@ -525,7 +518,16 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
         WritePhoneNumber(*number, first, middle, Random(1000));
     }
 
-    BuildPlainWebAddress(p.WebAddress, std::string_view(p.EmailAddress).substr(0, at));
+    const std::string_view mailName = std::string_view(p.EmailAddress).substr(0, at);
+    BuildPlainWebAddress(p.WebAddress, mailName);
+    // The name's hash last: read right after its letters were written one by one, it waited for them to reach the
+    // cache.
+    MadeKey =
+        ValidRegistry::Key{ValidRegistry::NameKey(mailName), ValidRegistry::PlaceOf(birth, p.Sex == 'Z', nineDigits),
+                           static_cast<int16_t>(serial), nineDigits};
+    // Both fetches at once: each waits less for memory where the other is under way.
+    if (Registry)
+        Registry->Expect(*MadeKey);
 }
 
 Generator::AgeBirthDays Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today)

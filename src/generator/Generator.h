@@ -86,9 +86,8 @@ public:
     // made again from where its draws began, counts to that one day.
     std::optional<CalendarDate> ValidToday;
     // The registry that will make this generator's valid persons unique, where they pass through it on this thread
-    // right after they are made; null otherwise. The generator only tells it each person's key as soon as its birth
-    // number and e-mail address are drawn, so that it fetches what it will look up meanwhile; the persons are the
-    // same with it or without.
+    // right after they are made; null otherwise. The generator only tells it each person's key as it finishes the
+    // person, so that it fetches what it will look up; the persons are the same with it or without.
     const ValidRegistry* Registry = nullptr;
     // The ValidRegistry key of the person made last, worked out as it was made, where it follows the valid profile;
     // unset otherwise, and from the start of every person made.
