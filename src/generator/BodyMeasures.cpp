@@ -115,7 +115,7 @@ constexpr auto References = MakeReferences();
 
 } // namespace
 
-BodyReference BodyReferenceFor(int32_t age, char sex)
+const BodyReference& BodyReferenceFor(int32_t age, char sex)
 {
     const auto kept = static_cast<std::size_t>(std::clamp(age, 0, static_cast<int32_t>(OldestBandAge)));
     return References[kept][sex == 'M' || sex == 'm' ? 1 : 0];

@@ -13,8 +13,10 @@ struct BodyReference
     double WeightSpread;
 };
 
-// For completed years age (negative counts as 0, beyond the table as the oldest band) and sex 'M' or 'Z'.
-BodyReference BodyReferenceFor(int32_t age, char sex);
+// For completed years age (negative counts as 0, beyond the table as the oldest band) and sex 'M' or 'Z': an entry
+// of a table that lasts as long as the program. The caller reads it where it is: a copy, made with wider writes than
+// the reads of its numbers, made each read wait.
+const BodyReference& BodyReferenceFor(int32_t age, char sex);
 
 // The height deviation standard deviations away from the middle, rounded, within the window's outer height limits.
 int32_t BodyHeight(const BodyReference& reference, double deviation);

@@ -502,7 +502,7 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
             AssignText(p.Title, title);
     }
 
-    const BodyReference body = BodyReferenceFor(p.Age, p.Sex);
+    const BodyReference& body = BodyReferenceFor(p.Age, p.Sex);
     p.Height = BodyHeight(body, DrawDeviation());
     p.Weight = BodyWeight(body, p.Height, DrawDeviation());
 
