@@ -42,6 +42,25 @@ std::size_t LastOf(std::string_view row, std::string_view text)
     return std::string_view::npos;
 }
 
+// Where the last "@" of an e-mail address stands, and the last dot of a web address. A valid person's addresses end
+// in "@example.com" and ".cz", which hold no other: those ends are checked rather than searched for.
+std::size_t LastAt(std::string_view mail)
+{
+    constexpr std::size_t end = MailDomain.size() + 1;
+    if (mail.size() >= end && mail[mail.size() - end] == '@' &&
+        mail.substr(mail.size() - MailDomain.size()) == MailDomain)
+        return mail.size() - end;
+    return mail.rfind('@');
+}
+
+std::size_t LastDot(std::string_view web)
+{
+    constexpr std::string_view End = ".cz";
+    if (web.ends_with(End))
+        return web.size() - End.size();
+    return web.rfind('.');
+}
+
 // The catalogue index of the column of key.
 std::size_t ColumnOfKey(std::string_view key)
 {
@@ -76,14 +95,14 @@ NumberCuts FindNumberCuts(std::string_view row, std::string_view mail, std::stri
         const std::size_t cell = LastOf(row, web);
         if (cell == std::string_view::npos)
             return cuts;
-        cuts.Web = static_cast<uint32_t>(cell + std::min(web.rfind('.'), web.size()));
+        cuts.Web = static_cast<uint32_t>(cell + std::min(LastDot(web), web.size()));
         before = row.substr(0, cell);
     }
     if (mailTicked) {
         const std::size_t cell = LastOf(before, mail);
         if (cell == std::string_view::npos)
             return cuts;
-        cuts.Mail = static_cast<uint32_t>(cell + std::min(mail.rfind('@'), mail.size()));
+        cuts.Mail = static_cast<uint32_t>(cell + std::min(LastAt(mail), mail.size()));
     }
     cuts.Found = true;
     return cuts;
