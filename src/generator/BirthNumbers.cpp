@@ -32,15 +32,6 @@ CalendarDate DateOfDayNumber(int64_t day)
     return date;
 }
 
-namespace {
-
-bool IsLeapYear(int64_t year)
-{
-    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-}
-
-} // namespace
-
 DatesFrom::DatesFrom(const CalendarDate& first)
     : m_firstDay(DayNumber(first)), m_year(first.Year), m_leap(IsLeapYear(first.Year) ? 1 : 0),
       m_nextLeap(IsLeapYear(int64_t{first.Year} + 1) ? 1 : 0)
@@ -66,7 +57,7 @@ int32_t DaysInMonth(int32_t year, int32_t month)
     case 11:
         return 30;
     case 2:
-        return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0) ? 29 : 28;
+        return IsLeapYear(year) ? 29 : 28;
     default:
         return 31;
     }

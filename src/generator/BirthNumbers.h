@@ -70,6 +70,11 @@ private:
     int32_t m_nextLeap = 0;   // 1 where the next one is
 };
 int32_t DaysInMonth(int32_t year, int32_t month);
+// Whether year is a leap year of the proleptic Gregorian calendar.
+constexpr bool IsLeapYear(int64_t year)
+{
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
 // Completed years on today: the birthday itself counts; a 29 February birthday falls on 1 March in other years.
 int32_t CompletedYears(const CalendarDate& birth, const CalendarDate& today);
 // Today's date from Work.TodayText(), so that a test's fixed today reaches every rule.

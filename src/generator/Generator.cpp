@@ -158,7 +158,7 @@ void BuildWebAddress(std::string& out, std::string_view surname, std::string_vie
     w = PutMapped(w, surname, AddressTable);
     *w++ = '-';
     w = PutMapped(w, firstName, AddressTable);
-    PutText(w, ".cz");
+    PutText(w, WebEnding);
 }
 
 char* PutPlain(char* out, std::string_view text)
@@ -207,13 +207,12 @@ std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, st
 void BuildPlainWebAddress(std::string& out, std::string_view names)
 {
     constexpr std::string_view Front = "www.";
-    constexpr std::string_view Back = ".cz";
-    out.resize(Front.size() + names.size() + Back.size());
+    out.resize(Front.size() + names.size() + WebEnding.size());
     char* const begin = PutText(out.data(), Front);
     char* const end = PutText(begin, names);
     if (auto* dot = static_cast<char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin))))
         *dot = '-';
-    PutText(end, Back);
+    PutText(end, WebEnding);
 }
 
 // The decimal text of every number below 1000, padded to three characters, with its length.
@@ -280,11 +279,6 @@ bool PutDigits(char* out, int32_t value, int width)
     return value == 0;
 }
 
-bool IsGregorianLeapYear(int32_t year)
-{
-    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-}
-
 // A year from 100 to 9999 written with four digits reads back as itself: no sign, no two-digit year. Only then may
 // the generator use the numbers it wrote instead of reading its own date text back.
 bool ReadsBackAsItself(int32_t year)
@@ -300,7 +294,7 @@ bool ReadLeapYear(int32_t year)
     int32_t month = 0;
     int32_t readYear = 0;
     Work.SplitDate("01.01." + Work.NumToText(year, 4, true), day, month, readYear);
-    return IsGregorianLeapYear(readYear);
+    return IsLeapYear(readYear);
 }
 
 // Pool entry j, or 0 (the index that reaches no table entry) when j lies outside the pool.
@@ -397,7 +391,7 @@ void Generator::GeneratePerson(int32_t k, TPerson& p)
         day = Random(30) + 1;
         break;
     case 2: {
-        const bool leap = plainYear ? IsGregorianLeapYear(birthYear) : ReadLeapYear(birthYear);
+        const bool leap = plainYear ? IsLeapYear(birthYear) : ReadLeapYear(birthYear);
         day = Random(leap ? 29 : 28) + 1;
         break;
     }

@@ -19,6 +19,8 @@
 
 // The domain of every generated e-mail address: reserved for examples, so no address reaches a real mailbox.
 inline constexpr std::string_view MailDomain = "example.com";
+// How every generated web address ends.
+inline constexpr std::string_view WebEnding = ".cz";
 
 class Generator
 {

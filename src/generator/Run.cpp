@@ -43,7 +43,7 @@ std::size_t LastOf(std::string_view row, std::string_view text)
 }
 
 // Where the last "@" of an e-mail address stands, and the last dot of a web address. A valid person's addresses end
-// in "@example.com" and ".cz", which hold no other: those ends are checked rather than searched for.
+// in MailDomain and WebEnding, which hold no other: those ends are checked rather than searched for.
 std::size_t LastAt(std::string_view mail)
 {
     constexpr std::size_t end = MailDomain.size() + 1;
@@ -55,9 +55,8 @@ std::size_t LastAt(std::string_view mail)
 
 std::size_t LastDot(std::string_view web)
 {
-    constexpr std::string_view End = ".cz";
-    if (web.ends_with(End))
-        return web.size() - End.size();
+    if (web.ends_with(WebEnding))
+        return web.size() - WebEnding.size();
     return web.rfind('.');
 }
 

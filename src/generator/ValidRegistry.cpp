@@ -256,9 +256,7 @@ void ValidRegistry::Apply(TPerson& person, const Key& key)
 
 void ValidRegistry::ExpectBirthNumber(int32_t prefix, int32_t serial, bool nineDigits) const
 {
-    const int32_t place = PlaceOf(prefix, nineDigits);
-    if (place >= 0 && serial >= 0 && serial < 1000)
-        Fetch(&m_taken[static_cast<std::size_t>(place) * WordsPerPrefix + static_cast<std::size_t>(serial) / 64]);
+    FetchSerial(PlaceOf(prefix, nineDigits), serial);
 }
 
 void ValidRegistry::ExpectMailAddress(std::string_view address) const
@@ -268,9 +266,7 @@ void ValidRegistry::ExpectMailAddress(std::string_view address) const
 
 void ValidRegistry::Expect(const Key& key) const
 {
-    if (key.Place >= 0 && key.Serial >= 0 && key.Serial < 1000)
-        Fetch(
-            &m_taken[static_cast<std::size_t>(key.Place) * WordsPerPrefix + static_cast<std::size_t>(key.Serial) / 64]);
+    FetchSerial(key.Place, key.Serial);
     m_bearers.Prefetch(key.NameHash);
 }
 
@@ -288,8 +284,18 @@ void ValidRegistry::Take(int32_t prefix, bool nineDigits, int32_t serial)
 
 void ValidRegistry::TakeAt(std::size_t place, int32_t serial)
 {
-    uint64_t* taken = &m_taken[place * WordsPerPrefix];
-    taken[serial / 64] |= uint64_t{1} << (serial % 64);
+    SerialWord(place, serial) |= uint64_t{1} << (serial % 64);
+}
+
+uint64_t& ValidRegistry::SerialWord(std::size_t place, int32_t serial) const
+{
+    return m_taken[place * WordsPerPrefix + static_cast<std::size_t>(serial) / 64];
+}
+
+void ValidRegistry::FetchSerial(int32_t place, int32_t serial) const
+{
+    if (place >= 0 && serial >= 0 && serial < 1000)
+        Fetch(&SerialWord(static_cast<std::size_t>(place), serial));
 }
 
 int32_t ValidRegistry::FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const
@@ -318,7 +324,7 @@ void ValidRegistry::MakeBirthNumberUnique(TPerson& person, const Key& key)
 {
     const auto place = static_cast<std::size_t>(key.Place);
     const int32_t serial = key.Serial;
-    if ((m_taken[place * WordsPerPrefix + static_cast<std::size_t>(serial) / 64] >> (serial % 64) & 1) == 0) {
+    if ((SerialWord(place, serial) >> (serial % 64) & 1) == 0) {
         TakeAt(place, serial);
         return;
     }

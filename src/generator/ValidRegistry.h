@@ -123,6 +123,10 @@ private:
     int32_t FreeSerial(int32_t prefix, bool nineDigits, int32_t serial) const;
     void Take(int32_t prefix, bool nineDigits, int32_t serial);
     void TakeAt(std::size_t place, int32_t serial);
+    // The word of the taken bits that holds serial's bit, of the serials of place.
+    uint64_t& SerialWord(std::size_t place, int32_t serial) const;
+    // Fetches that word, where place and serial are a birth number's.
+    void FetchSerial(int32_t place, int32_t serial) const;
 
     // Where ApplyGroup finds each person's serials, kept between groups for its room.
     std::vector<std::size_t> m_numberIndexes;
