@@ -1,6 +1,8 @@
 #include "cli/CheckLists.h"
 
+#include "cli/DefaultLists.h"
 #include "lists/RefLists.h"
+#include "lists/ValidTables.h"
 #include "work/Encoding.h"
 
 #include <algorithm>
@@ -234,6 +236,48 @@ void PrintEntries(std::ostream& out, const TRefLists& lists)
     PrintTable(out, "Streets", lists.Streets, lists.StreetCount);
     PrintTable(out, "Titles", lists.Titles, lists.TitleCount);
 }
+// What a valid run makes of its two tables: their figures, the postal entries they do not know and every line they
+// cannot take.
+void ReportValidTables(const std::filesystem::path& folder, const TRefLists& lists, std::ostream& summary)
+{
+    const std::filesystem::path addresses = FindValidTable(folder, AddressTableName);
+    const std::filesystem::path names = FindValidTable(folder, NamesByYearTableName);
+    std::vector<TableRemark> remarks;
+    std::shared_ptr<const ValidTables> tables;
+    try {
+        tables = ValidTables::Load(addresses, names, &remarks);
+    } catch (const ListFileError& e) {
+        summary << e.File().filename().string() << ": " << e.what() << " (" << e.File().string()
+                << "), which a valid run (--valid) reads\n";
+        throw;
+    }
+    const auto heading = [&folder](const std::filesystem::path& file) {
+        std::string text = file.filename().string();
+        if (file.parent_path() != folder)
+            text += " (not in this folder; a valid run reads " + file.string() + ")";
+        return text + ": ";
+    };
+    const ValidTables::Counts& f = tables->Figures;
+    summary << heading(addresses) << f.Pairs << " postal pairs in " << f.Groups << " groups; " << f.Streets
+            << " streets, " << f.DistinctStreets << " distinct names; " << f.Parts << " parts of municipalities\n";
+    int32_t unknown = 0;
+    const std::vector<PairHome> homes = tables->HomesOfPostalEntries(lists);
+    for (int32_t i = 1; i <= lists.PostalCount; ++i)
+        if (homes[static_cast<std::size_t>(i)].Group < 0)
+            ++unknown;
+    if (unknown > 0)
+        summary << "  " << unknown << " of the " << lists.PostalCount << " entries of " << ListFileNames[4]
+                << " have no pair here: a valid person there takes a street from the pool\n";
+    const auto printRemarks = [&](const std::filesystem::path& file) {
+        for (const auto& r : remarks)
+            if (r.FileName == file.filename().string())
+                summary << "  line " << r.Line << ": " << r.Text << ", not used\n";
+    };
+    printRemarks(addresses);
+    summary << heading(names) << f.NameLines << " names by year of birth, " << f.DistinctNames << " distinct, years "
+            << f.FirstNameYear << "-" << f.LastNameYear << "\n";
+    printRemarks(names);
+}
 } // namespace
 
 void CheckLists(const std::filesystem::path& folder, bool dump, std::ostream& out, std::ostream& report)
@@ -248,6 +292,7 @@ void CheckLists(const std::filesystem::path& folder, bool dump, std::ostream& ou
         throw;
     }
     findings.Print(summary, lists, FileTables.size());
+    ReportValidTables(folder, lists, summary);
     if (dump)
         PrintEntries(out, lists);
 }

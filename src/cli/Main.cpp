@@ -10,6 +10,7 @@
 #include "generator/Generator.h"
 #include "generator/Run.h"
 #include "lists/RefLists.h"
+#include "lists/ValidTables.h"
 #include "output/CsvRowSink.h"
 #include "output/OutputColumns.h"
 #include "output/OutputFile.h"
@@ -279,7 +280,12 @@ int Generate(const Request& request)
         generator.Seed(*seed);
     generator.ValidPersons = request.Valid;
 
-    generator.Lists.LoadRefLists(request.Lists.empty() ? FindDefaultLists() : std::filesystem::path(request.Lists));
+    const std::filesystem::path lists =
+        request.Lists.empty() ? FindDefaultLists() : std::filesystem::path(request.Lists);
+    generator.Lists.LoadRefLists(lists);
+    if (request.Valid)
+        generator.ValidFacts =
+            ValidTables::Load(FindValidTable(lists, AddressTableName), FindValidTable(lists, NamesByYearTableName));
 
     const bool showProgress = !request.Quiet && isatty(STDERR_FILENO);
     ProgressBar bar(stderr);

@@ -4,6 +4,8 @@
 #include "generator/Random.h"
 #include "output/OutputFile.h"
 
+#include <stdexcept>
+
 FormController::FormController(FormView& view) : m_view(view) {}
 
 template <typename Action> void FormController::Guarded(Action&& action)
@@ -50,6 +52,15 @@ void FormController::Button1Click(const SinkFactory& makeSink, const ProgressRec
             BoundField(FormControlNamed(setting.SpinField));
         for (const auto& runSwitch : RunSwitches)
             m_core.*runSwitch.Switch = m_view.Ticked(FormControlNamed(runSwitch.CheckBox));
+        // The valid profile's facts lie beside the lists, in the working folder; read at the first valid run, they
+        // stay for the window's life, as the lists do.
+        if (m_core.ValidPersons && !m_core.ValidFacts) {
+            try {
+                m_core.ValidFacts = ValidTables::Load(std::filesystem::path());
+            } catch (const ListFileError& e) {
+                throw std::runtime_error(e.File().string() + ": " + e.what());
+            }
+        }
         std::unique_ptr<RowSink> sink = makeSink();
         RunGeneration(m_core, *sink, ReadTicks(), progress);
     });

@@ -311,8 +311,9 @@ Generator::Generator() : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacit
 }
 
 Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
-    : Settings(run.Settings), ValidPersons(run.ValidPersons), ValidToday(run.ValidToday), PostalPool(run.PostalPool),
-      StreetPool(run.StreetPool), m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
+    : Settings(run.Settings), ValidPersons(run.ValidPersons), ValidFacts(run.ValidFacts), ValidToday(run.ValidToday),
+      PostalPool(run.PostalPool), StreetPool(run.StreetPool), m_homes(run.m_homes), m_homesOf(run.m_homesOf),
+      m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
 {
     UseSource(std::move(source));
 }
@@ -460,6 +461,8 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     const CalendarDate today = ValidToday ? *ValidToday : Work.Today();
 
     p.PersonalNumber = k;
+    if (ValidFacts.get() != m_homesOf)
+        BindValidFacts();
 
     // The age first, then a day of the year of birthdays that gives it: every age of the range is equally likely,
     // and the age is completed years on today by construction.
@@ -484,9 +487,9 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
         serial = Random(1000);
     WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
 
-    DrawNames(p);
+    DrawValidNames(p, birth.Year);
     const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
-    DrawHome(p);
+    DrawValidHome(p);
 
     p.Title.clear();
     if (p.Age >= YoungestTitleAge) {
@@ -571,11 +574,10 @@ void Generator::DrawNames(TPerson& p)
     }
 }
 
-void Generator::DrawHome(TPerson& p)
+int32_t Generator::DrawPostal(TPerson& p)
 {
-    const TGenSettings& s = Settings;
     // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
-    const int32_t postalEntry = PoolEntry(PostalPool, Random(s.PostalPoolSize) + 1);
+    const int32_t postalEntry = PoolEntry(PostalPool, Random(Settings.PostalPoolSize) + 1);
     if (RunLists().PostalCount > 0) {
         p.PostalCode = RunLists().PostalCodeAt(postalEntry);
         AssignText(p.Municipality, RunLists().MunicipalityAt(postalEntry));
@@ -583,13 +585,69 @@ void Generator::DrawHome(TPerson& p)
         p.PostalCode = 0;
         p.Municipality.clear();
     }
-    const int32_t streetEntry = PoolEntry(StreetPool, Random(s.StreetPoolSize) + 1);
+    return postalEntry;
+}
+
+void Generator::DrawPoolStreet(TPerson& p)
+{
+    const int32_t streetEntry = PoolEntry(StreetPool, Random(Settings.StreetPoolSize) + 1);
     if (RunLists().StreetCount > 0)
         AssignText(p.Street, RunLists().StreetAt(streetEntry));
     else
         p.Street.clear();
-
     p.HouseNumber = Random(1000) + 1;
+}
+
+void Generator::DrawHome(TPerson& p)
+{
+    const TGenSettings& s = Settings;
+    DrawPostal(p);
+    DrawPoolStreet(p);
+    p.CentreNumber = Random(s.CentreCount);
+    p.PlantNumber = Random(s.PlantCount);
+    p.CompanyNumber = Random(s.CompanyCount);
+}
+
+void Generator::BindValidFacts()
+{
+    m_homes = ValidFacts ? std::make_shared<const std::vector<PairHome>>(ValidFacts->HomesOfPostalEntries(RunLists()))
+                         : nullptr;
+    m_homesOf = ValidFacts.get();
+}
+
+void Generator::DrawValidNames(TPerson& p, int32_t birthYear)
+{
+    const int32_t group = ValidFacts ? ValidFacts->NameGroupOf(p.Sex, birthYear) : -1;
+    if (group < 0) {
+        DrawNames(p);
+        return;
+    }
+    const ValidTables& facts = *ValidFacts;
+    const WeightedGroups::Group& names = facts.Names.GroupAt(static_cast<uint32_t>(group));
+    const uint32_t entry = facts.Names.Pick(names, static_cast<uint32_t>(Random(static_cast<int32_t>(names.Total))));
+    AssignText(p.FirstName, facts.NameSpelling[facts.NameTexts[entry]]);
+    if (p.Sex == 'M')
+        AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
+    else
+        AssignText(p.Surname, RunLists().FemaleSurnameAt(Random(RunLists().FemaleSurnameCount) + 1));
+}
+
+void Generator::DrawValidHome(TPerson& p)
+{
+    const TGenSettings& s = Settings;
+    const int32_t postalEntry = DrawPostal(p);
+    PairHome home;
+    if (m_homes && RunLists().PostalCount > 0 && static_cast<std::size_t>(postalEntry) < m_homes->size())
+        home = (*m_homes)[static_cast<std::size_t>(postalEntry)];
+    if (home.Group >= 0) {
+        const ValidTables& facts = *ValidFacts;
+        const WeightedGroups::Group& streets = facts.Addresses.GroupAt(static_cast<uint32_t>(home.Group));
+        AssignText(p.Street, facts.AddressTexts[facts.Addresses.Pick(
+                                 streets, static_cast<uint32_t>(Random(static_cast<int32_t>(streets.Total))))]);
+        p.HouseNumber = Random(home.HighestHouse) + 1;
+    } else {
+        DrawPoolStreet(p);
+    }
     p.CentreNumber = Random(s.CentreCount);
     p.PlantNumber = Random(s.PlantCount);
     p.CompanyNumber = Random(s.CompanyCount);

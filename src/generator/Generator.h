@@ -9,6 +9,7 @@
 #include "generator/Titles.h"
 #include "generator/ValidRegistry.h"
 #include "lists/RefLists.h"
+#include "lists/ValidTables.h"
 #include "work/Work.h"
 
 #include <memory>
@@ -83,6 +84,16 @@ public:
     // the mobile one from the operators' prefixes, the fixed ones from the area codes of the postal code's region;
     // plain ASCII addresses. Uniqueness within a run is the run's ValidRegistry's work, not the person's.
     bool ValidPersons = false;
+    // The valid profile's facts: where the persons of each postal pair live and the first names of each year of
+    // birth. With them a valid person's first name is one borne by its sex in its year of birth, by the share of its
+    // bearers; its street one of its postal pair's streets by their addresses, or, where the pair has no named
+    // streets, a part of its municipality; its house number no higher than the pair's houses. A pair they do not
+    // know, as in lists of one's own, takes its street from the pool and a house number up to 1000, and a generator
+    // without them takes every first name from the lists.
+    std::shared_ptr<const ValidTables> ValidFacts;
+    // Looks every postal entry of the lists up in ValidFacts. A run does so as it starts; a valid person made with
+    // other facts than those looked up last does so first.
+    void BindValidFacts();
     // The day to which the valid profile counts ages and titles; unset, it is today, read person by person. A run
     // sets it to the day its registry counts to, so that every person of the run, made on whichever thread, and
     // made again from where its draws began, counts to that one day.
@@ -109,6 +120,16 @@ private:
     void DrawNames(TPerson& p);
     // Both profiles' home draws: postal pool, street pool, house number, centre, plant, company.
     void DrawHome(TPerson& p);
+    // The valid profile's names: the first name by sex and year of birth where the facts have it, the surname from
+    // the lists.
+    void DrawValidNames(TPerson& p, int32_t birthYear);
+    // The valid profile's home: postal pool; the street and house number of the postal pair where the facts know it,
+    // else street pool and house number; centre, plant, company.
+    void DrawValidHome(TPerson& p);
+    // The postal pool draw, the postal code and municipality with it; returns the postal entry.
+    int32_t DrawPostal(TPerson& p);
+    // The street pool draw and a house number up to 1000.
+    void DrawPoolStreet(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
     // The birth days of a person of age, one of ages, on today, and their dates: worked out once a day and age
@@ -131,6 +152,9 @@ private:
 
     std::unique_ptr<RandomSource> m_random;
     PcgRandom* m_pcg = nullptr; // m_random when it is a PcgRandom
+    // ValidFacts' homes of the lists' postal entries, and the facts they were looked up in.
+    std::shared_ptr<const std::vector<PairHome>> m_homes;
+    const ValidTables* m_homesOf = nullptr;
     // The run's tables, for a generator of another thread of a run; null when Lists is read.
     const TRefLists* m_runLists = nullptr;
     std::string m_todayText;

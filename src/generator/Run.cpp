@@ -992,6 +992,8 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
         const CalendarDate today = generator.ValidToday ? *generator.ValidToday : TodayDate();
         registry.emplace(generator.Settings, today);
         day.emplace(generator, today);
+        // The lists may have been loaded anew since the facts were last looked up.
+        generator.BindValidFacts();
         run.Stage = [&registry, &generator, outer = options.Stage](TPerson& person) {
             ApplyMade(*registry, generator, person);
             if (outer)

@@ -481,3 +481,27 @@ int32_t TRefLists::PostalCodeAt(int32_t i) const
         return 0;
     return PostalCodes[static_cast<std::size_t>(i)];
 }
+
+std::string ReadListFileBytes(const std::filesystem::path& file)
+{
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | BinaryMode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw ListFileError(MessageFor(errno), file);
+    FileHandle handle(fd);
+    std::string bytes;
+    std::vector<char> buffer(ReadBufferSize);
+    for (;;) {
+        const ssize_t got = ::read(handle.Fd(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ListFileError(MessageFor(errno), file);
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
