@@ -24,7 +24,7 @@ struct ListSet
 {
     std::string_view name;
     std::filesystem::path folder;
-    bool namesOnce; // no name stands twice in a name file
+    bool namesOnce; // no name stands twice in a name file, no postal pair twice in psc.csv
 };
 const ListSet ListSets[] = {
     {"default", GD_BUILD_LISTS_DIR, false},
@@ -196,7 +196,7 @@ TEST(DefaultLists, EveryEntryIsPlainCodePage1250Text)
 TEST(DefaultLists, NoFileRepeatsAnEntryByMistake)
 {
     // An entry stands as often as it is to be drawn, all its lines together: one that comes back after others has
-    // slipped in twice. The wide set holds each name once; a postal pair stands once in either set.
+    // slipped in twice. The wide set holds each name and each postal pair once.
     for (const ListSet& set : ListSets) {
         SCOPED_TRACE(set.name);
         const TRefLists& lists = Load(set).lists;
@@ -215,10 +215,16 @@ TEST(DefaultLists, NoFileRepeatsAnEntryByMistake)
             }
         }
         std::set<std::pair<int32_t, std::string_view>> postalSeen;
+        std::pair<int32_t, std::string_view> previous;
         for (int32_t i = 1; i <= lists.PostalCount; ++i) {
-            const std::string_view municipality = lists.Municipalities[static_cast<std::size_t>(i)].View();
-            if (!postalSeen.insert({lists.PostalCodes[static_cast<std::size_t>(i)], municipality}).second)
-                faults.push_back(Describe(ListFileNames[4], i, municipality, "code and municipality repeated"));
+            const std::pair<int32_t, std::string_view> pair(lists.PostalCodes[static_cast<std::size_t>(i)],
+                                                            lists.Municipalities[static_cast<std::size_t>(i)].View());
+            const bool sameAsBefore = i > 1 && pair == previous;
+            if (sameAsBefore && set.namesOnce)
+                faults.push_back(Describe(ListFileNames[4], i, pair.second, "code and municipality repeated"));
+            if (!sameAsBefore && !postalSeen.insert(pair).second)
+                faults.push_back(Describe(ListFileNames[4], i, pair.second, "code and municipality stand again apart"));
+            previous = pair;
         }
         EXPECT_THAT(faults, IsEmpty());
     }
