@@ -9,6 +9,7 @@
 #include "generator/ValidRegistry.h"
 #include "output/CsvRowSink.h"
 #include "output/OutputColumns.h"
+#include "lists/ValidTables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,7 @@ bool Prepare(Generator& generator, benchmark::State& state)
 {
     try {
         generator.Lists.LoadRefLists(GD_BUILD_LISTS_DIR);
+        generator.ValidFacts = ValidTables::Load(GD_BUILD_LISTS_DIR);
     } catch (const std::exception& e) {
         state.SkipWithError((std::string("default lists not loaded from " GD_BUILD_LISTS_DIR ": ") + e.what()).c_str());
         return false;
@@ -46,6 +48,22 @@ bool Prepare(Generator& generator, benchmark::State& state)
     generator.Settings.PlantCount = 50;
     generator.Settings.CompanyCount = 10;
     return true;
+}
+
+// Reading the seven lists, and the valid profile's two tables, as a run does before its first person.
+void LoadDefaultLists(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TRefLists lists;
+        lists.LoadRefLists(GD_BUILD_LISTS_DIR);
+        benchmark::DoNotOptimize(lists.PostalCount);
+    }
+}
+
+void LoadValidTables(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValidTables::Load(GD_BUILD_LISTS_DIR));
 }
 
 void GeneratePersonOnDefaultLists(benchmark::State& state)
@@ -226,6 +244,8 @@ void RunToCsv(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(LoadDefaultLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadValidTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(GeneratePersonOnDefaultLists);
 BENCHMARK(GenerateValidPersonOnDefaultLists);
 BENCHMARK(GenerateValidRunOnDefaultLists)->Arg(65531)->Arg(1000000);

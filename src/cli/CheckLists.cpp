@@ -12,6 +12,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -236,10 +237,17 @@ void PrintEntries(std::ostream& out, const TRefLists& lists)
     PrintTable(out, "Streets", lists.Streets, lists.StreetCount);
     PrintTable(out, "Titles", lists.Titles, lists.TitleCount);
 }
-// What a valid run makes of its two tables: their figures, the postal entries they do not know and every line they
-// cannot take.
+// What a valid run makes of the two tables in folder: their figures, the postal entries they do not know and every
+// line they cannot take.
 void ReportValidTables(const std::filesystem::path& folder, const TRefLists& lists, std::ostream& summary)
 {
+    // A folder without them is lists of one's own, whose valid runs read the bundled tables: nothing to report.
+    std::error_code error;
+    const auto here = [&](std::string_view name) {
+        return std::filesystem::exists(folder / std::filesystem::u8path(name), error);
+    };
+    if (!here(AddressTableName) && !here(NamesByYearTableName))
+        return;
     const std::filesystem::path addresses = FindValidTable(folder, AddressTableName);
     const std::filesystem::path names = FindValidTable(folder, NamesByYearTableName);
     std::vector<TableRemark> remarks;
@@ -251,21 +259,16 @@ void ReportValidTables(const std::filesystem::path& folder, const TRefLists& lis
                 << "), which a valid run (--valid) reads\n";
         throw;
     }
-    const auto heading = [&folder](const std::filesystem::path& file) {
+    const auto heading = [&here](const std::filesystem::path& file) {
         std::string text = file.filename().string();
-        if (file.parent_path() != folder)
+        if (!here(text))
             text += " (not in this folder; a valid run reads " + file.string() + ")";
         return text + ": ";
     };
     const ValidTables::Counts& f = tables->Figures;
     summary << heading(addresses) << f.Pairs << " postal pairs in " << f.Groups << " groups; " << f.Streets
             << " streets, " << f.DistinctStreets << " distinct names; " << f.Parts << " parts of municipalities\n";
-    int32_t unknown = 0;
-    const std::vector<PairHome> homes = tables->HomesOfPostalEntries(lists);
-    for (int32_t i = 1; i <= lists.PostalCount; ++i)
-        if (homes[static_cast<std::size_t>(i)].Group < 0)
-            ++unknown;
-    if (unknown > 0)
+    if (const int32_t unknown = tables->UnknownPostalEntries(lists); unknown > 0)
         summary << "  " << unknown << " of the " << lists.PostalCount << " entries of " << ListFileNames[4]
                 << " have no pair here: a valid person there takes a street from the pool\n";
     const auto printRemarks = [&](const std::filesystem::path& file) {

@@ -577,7 +577,8 @@ void Generator::DrawNames(TPerson& p)
 int32_t Generator::DrawPostal(TPerson& p)
 {
     // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
-    const int32_t postalEntry = PoolEntry(PostalPool, Random(Settings.PostalPoolSize) + 1);
+    const int32_t j = Random(Settings.PostalPoolSize) + 1;
+    const int32_t postalEntry = PoolEntry(PostalPool, j);
     if (RunLists().PostalCount > 0) {
         p.PostalCode = RunLists().PostalCodeAt(postalEntry);
         AssignText(p.Municipality, RunLists().MunicipalityAt(postalEntry));
@@ -585,7 +586,7 @@ int32_t Generator::DrawPostal(TPerson& p)
         p.PostalCode = 0;
         p.Municipality.clear();
     }
-    return postalEntry;
+    return j;
 }
 
 void Generator::DrawPoolStreet(TPerson& p)
@@ -610,9 +611,13 @@ void Generator::DrawHome(TPerson& p)
 
 void Generator::BindValidFacts()
 {
-    m_homes = ValidFacts ? std::make_shared<const std::vector<PairHome>>(ValidFacts->HomesOfPostalEntries(RunLists()))
-                         : nullptr;
-    m_homesOf = ValidFacts.get();
+    if (ValidPersons && ValidFacts) {
+        m_homes = ValidFacts->HomesOfPool(RunLists(), PostalPool, Settings.PostalPoolSize);
+        m_homesOf = ValidFacts.get();
+    } else {
+        m_homes.reset();
+        m_homesOf = nullptr;
+    }
 }
 
 void Generator::DrawValidNames(TPerson& p, int32_t birthYear)
@@ -624,8 +629,8 @@ void Generator::DrawValidNames(TPerson& p, int32_t birthYear)
     }
     const ValidTables& facts = *ValidFacts;
     const WeightedGroups::Group& names = facts.Names.GroupAt(static_cast<uint32_t>(group));
-    const uint32_t entry = facts.Names.Pick(names, static_cast<uint32_t>(Random(static_cast<int32_t>(names.Total))));
-    AssignText(p.FirstName, facts.NameSpelling[facts.NameTexts[entry]]);
+    AssignText(p.FirstName,
+               facts.NameAt(facts.Names.Pick(names, static_cast<uint32_t>(Random(static_cast<int32_t>(names.Total))))));
     if (p.Sex == 'M')
         AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
     else
@@ -635,15 +640,14 @@ void Generator::DrawValidNames(TPerson& p, int32_t birthYear)
 void Generator::DrawValidHome(TPerson& p)
 {
     const TGenSettings& s = Settings;
-    const int32_t postalEntry = DrawPostal(p);
+    const auto j = static_cast<std::size_t>(DrawPostal(p));
     PairHome home;
-    if (m_homes && RunLists().PostalCount > 0 && static_cast<std::size_t>(postalEntry) < m_homes->size())
-        home = (*m_homes)[static_cast<std::size_t>(postalEntry)];
+    if (m_homes && j < m_homes->ByPoolEntry.size())
+        home = m_homes->ByPoolEntry[j];
     if (home.Group >= 0) {
-        const ValidTables& facts = *ValidFacts;
-        const WeightedGroups::Group& streets = facts.Addresses.GroupAt(static_cast<uint32_t>(home.Group));
-        AssignText(p.Street, facts.AddressTexts[facts.Addresses.Pick(
-                                 streets, static_cast<uint32_t>(Random(static_cast<int32_t>(streets.Total))))]);
+        const WeightedGroups::Group& streets = m_homes->Groups.GroupAt(static_cast<uint32_t>(home.Group));
+        AssignText(p.Street, m_homes->TextAt(m_homes->Groups.Pick(
+                                 streets, static_cast<uint32_t>(Random(static_cast<int32_t>(streets.Total))))));
         p.HouseNumber = Random(home.HighestHouse) + 1;
     } else {
         DrawPoolStreet(p);

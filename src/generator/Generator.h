@@ -91,8 +91,9 @@ public:
     // know, as in lists of one's own, takes its street from the pool and a house number up to 1000, and a generator
     // without them takes every first name from the lists.
     std::shared_ptr<const ValidTables> ValidFacts;
-    // Looks every postal entry of the lists up in ValidFacts. A run does so as it starts; a valid person made with
-    // other facts than those looked up last does so first.
+    // Looks the postal pool's entries up in ValidFacts, for valid persons, and reads the streets of their pairs.
+    // DrawPools does so after every draw of the pools; a valid person made with other facts than those looked up
+    // last does so first.
     void BindValidFacts();
     // The day to which the valid profile counts ages and titles; unset, it is today, read person by person. A run
     // sets it to the day its registry counts to, so that every person of the run, made on whichever thread, and
@@ -126,7 +127,7 @@ private:
     // The valid profile's home: postal pool; the street and house number of the postal pair where the facts know it,
     // else street pool and house number; centre, plant, company.
     void DrawValidHome(TPerson& p);
-    // The postal pool draw, the postal code and municipality with it; returns the postal entry.
+    // The postal pool draw, the postal code and municipality with it; returns the pool's entry drawn.
     int32_t DrawPostal(TPerson& p);
     // The street pool draw and a house number up to 1000.
     void DrawPoolStreet(TPerson& p);
@@ -152,8 +153,8 @@ private:
 
     std::unique_ptr<RandomSource> m_random;
     PcgRandom* m_pcg = nullptr; // m_random when it is a PcgRandom
-    // ValidFacts' homes of the lists' postal entries, and the facts they were looked up in.
-    std::shared_ptr<const std::vector<PairHome>> m_homes;
+    // ValidFacts' homes of the postal pool's entries, and the facts they were looked up in.
+    std::shared_ptr<const PoolHomes> m_homes;
     const ValidTables* m_homesOf = nullptr;
     // The run's tables, for a generator of another thread of a run; null when Lists is read.
     const TRefLists* m_runLists = nullptr;

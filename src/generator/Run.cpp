@@ -951,6 +951,8 @@ void DrawPools(Generator& generator)
         settings.StreetPoolSize = lists.StreetCount;
     for (int32_t j = 1; j <= settings.StreetPoolSize; ++j)
         generator.StreetPool[j] = generator.Random(lists.StreetCount) + 1;
+    // The valid profile's homes of the pool's entries, which the lists may hold anew since they were last looked up.
+    generator.BindValidFacts();
 }
 
 void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress,
@@ -992,8 +994,6 @@ void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks
         const CalendarDate today = generator.ValidToday ? *generator.ValidToday : TodayDate();
         registry.emplace(generator.Settings, today);
         day.emplace(generator, today);
-        // The lists may have been loaded anew since the facts were last looked up.
-        generator.BindValidFacts();
         run.Stage = [&registry, &generator, outer = options.Stage](TPerson& person) {
             ApplyMade(*registry, generator, person);
             if (outer)

@@ -62,7 +62,7 @@ struct RunOptions
 };
 
 // Lowers the pool sizes to the loaded counts where larger (they stay lowered) and draws both pools,
-// all postal draws before all street draws.
+// all postal draws before all street draws; then binds the valid profile's homes to the postal pool.
 void DrawPools(Generator& generator);
 
 // The largest PersonCount a run takes: its last person's bar position, PersonCount + 3, is the largest 32-bit value.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Bytes as they stand: a text-mode open (where the C library has one) would turn CR LF and Ctrl+Z into something else.
@@ -491,17 +492,26 @@ std::string ReadListFileBytes(const std::filesystem::path& file)
     if (fd < 0)
         throw ListFileError(MessageFor(errno), file);
     FileHandle handle(fd);
-    std::string bytes;
-    std::vector<char> buffer(ReadBufferSize);
+    // Read straight into the text, sized as the file says it is; a file that grows meanwhile is read on.
+    struct stat status = {};
+    std::string bytes(::fstat(handle.Fd(), &status) == 0 && status.st_size > 0
+                          ? static_cast<std::size_t>(status.st_size) + 1
+                          : ReadBufferSize,
+                      '\0');
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t got = ::read(handle.Fd(), buffer.data(), buffer.size());
+        if (size == bytes.size())
+            bytes.resize(2 * bytes.size());
+        const ssize_t got = ::read(handle.Fd(), bytes.data() + size, bytes.size() - size);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             throw ListFileError(MessageFor(errno), file);
         }
-        if (got == 0)
+        if (got == 0) {
+            bytes.resize(size);
             return bytes;
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        size += static_cast<std::size_t>(got);
     }
 }

@@ -127,6 +127,9 @@ public:
 // A whole file's bytes, read as the lists are; throws ListFileError with the loader's text for the system's error.
 std::string ReadListFileBytes(const std::filesystem::path& file);
 
+// A whole file's bytes, read as the lists are; throws ListFileError with the loader's text for the system's error.
+std::string ReadListFileBytes(const std::filesystem::path& file);
+
 // The seven file names (UTF-8) in load order.
 inline constexpr std::string_view ListFileNames[] = {
     "příjmení ženy.csv", "jméno muži.csv", "jméno ženy.csv", "příjmení muži.csv", "psc.csv", "ulice.csv", "titul.csv",

@@ -630,6 +630,48 @@ TEST(Cli, CheckListsNamesLinesAndFilesThatNeedMending)
                           "  lines 1-2: holds a control character\n");
 }
 
+// The valid run's tables in the lists' folder: used where they are good, a broken one stops a valid run naming file
+// and line before anything is written, the designed run never reads them, and check-lists tells every bad line.
+TEST(Cli, AValidRunTakesTheTablesBesideItsListsAndStopsAtABrokenOne)
+{
+    Cli cli;
+    const std::string folder = cli.ListsFolder().string();
+    WriteBytes(cli.ListsFolder() / "adresy.csv", "P;110 00;Praha 1;3\r\nU;Husova;2\r\n");
+    WriteBytes(cli.ListsFolder() / "jména podle roku.csv", "1990;M;Bohumil;1\r\n1990;Z;Bohumila;1\r\n");
+    const auto good =
+        cli.Run("--valid --count 200 --seed 4 --postal-pool 2 --columns first-name,street,house-number,municipality "
+                "-o -");
+    ASSERT_EQ(good.Status, 0) << good.Err;
+    const auto records = Lines(good.Out, "\r\n");
+    ASSERT_EQ(records.size(), 201u);
+    std::set<std::string> praha;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        EXPECT_THAT(records[i], testing::MatchesRegex("Bohumila?,.*")) << records[i];
+        if (records[i].ends_with(",Praha 1"))
+            praha.insert(records[i].substr(records[i].find(',') + 1));
+    }
+    // Both entries in the pool (seed 4); Brno is no pair of the table: its persons take the pool's street.
+    EXPECT_EQ(praha, (std::set<std::string>{"Husova,1,Praha 1", "Husova,2,Praha 1", "Husova,3,Praha 1"}));
+
+    WriteBytes(cli.ListsFolder() / "adresy.csv", "P;110 00;Praha 1;3\r\nU;Dlouh\xE1;x\r\nU;Husova;2\r\n");
+    const auto broken = cli.Run("--valid --count 5 -o persons.csv");
+    EXPECT_EQ(broken.Status, 1);
+    EXPECT_EQ(broken.Err,
+              "generace-cli: " + folder + "/adresy.csv: line 2: the weight 'x' is not a whole number from 1\n");
+    EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    EXPECT_EQ(cli.Run("--count 5 -o persons.csv").Status, 0);
+
+    const auto report = cli.Run("check-lists '" + folder + "'", false);
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_THAT(report.Out, testing::EndsWith("adresy.csv: 1 postal pairs in 1 groups; 1 streets, 1 distinct names; 0 "
+                                              "parts of municipalities\n"
+                                              "  1 of the 2 entries of psc.csv have no pair here: a valid person there "
+                                              "takes a street from the pool\n"
+                                              "  line 2: the weight 'x' is not a whole number from 1, not used\n"
+                                              "jména podle roku.csv: 2 names by year of birth, 2 distinct, years "
+                                              "1990-1990\n"));
+}
+
 TEST(Cli, CheckListsShowsHowOftenEachEntryIsDrawn)
 {
     // An entry is drawn as often as it stands in its list: the report counts the entries that differ and names the

@@ -90,6 +90,8 @@ const std::map<std::string_view, std::string_view> ListFiles = {
     {"psc.csv", "110 00;Praha 1\r\n602 00;Brno\r\n"},
     {"ulice.csv", "Dlouhá\r\n"},
     {"titul.csv", "Ing.\r\n"},
+    {"adresy.csv", "P;110 00;Praha 1;9\r\nU;Dlouhá;1\r\n"},
+    {"jména podle roku.csv", "2000;M;Jan;1\r\n2000;Z;Eva;1\r\n"},
 };
 
 // The list files in a folder of the test's own, which is the working folder while the test runs.
@@ -311,6 +313,23 @@ TEST_F(FormControllerTest, EachRunTakesTheSwitchForValidPersonsAsTheBoxStandsThe
     }
     EXPECT_EQ(m_view.Errors, std::vector<std::string>{});
     EXPECT_EQ(seen, ticked);
+}
+
+TEST_F(FormControllerTest, AValidRunWithoutItsTableNamesItAndWritesNothingWhileTheDesignedRunGoesOn)
+{
+    RemoveListFile("jména podle roku.csv");
+    FormController form(m_view);
+    form.FormCreate();
+    m_view.TickedBoxes = {"CB1", "platne"};
+    form.Button1Click(Sink(), m_progress.Receiver());
+    EXPECT_EQ(m_view.Errors, std::vector<std::string>{"jména podle roku.csv: File not found"});
+    EXPECT_TRUE(m_sink.Calls.empty());
+    // The designed rules never read the table.
+    m_view.Errors.clear();
+    m_view.TickedBoxes = {"CB1"};
+    form.Button1Click(Sink(), m_progress.Receiver());
+    EXPECT_EQ(m_view.Errors, std::vector<std::string>{});
+    EXPECT_FALSE(m_sink.Calls.empty());
 }
 
 TEST_F(FormControllerTest, ReadTicksFollowsTheColumnCatalogue)

@@ -12,7 +12,13 @@ namespace {
 // whatever the weights: a guide slot that pointed past its numbers' entry would give that entry's share to the next.
 TEST(WeightedGroups, EveryDrawFallsOnItsEntry)
 {
+    // More entries than guide slots: the common ones alone in their slots, the rare ones many to a slot.
+    std::vector<uint32_t> skewed;
+    for (uint32_t i = 1; i <= 300; ++i)
+        skewed.push_back(3000 / i);
     const std::vector<std::vector<uint32_t>> cases = {
+        skewed,
+        std::vector<uint32_t>(200, 1),
         {1},
         {5},
         {3, 1, 6},
@@ -71,6 +77,14 @@ const std::string Names = "1950;M;Alois;3\r\n"
                           "2000;Z;Tereza;5\r\n"
                           "2016;M;Jan;9\r\n";
 
+// A group's streets or parts with their weights, in the table's order.
+std::vector<std::pair<std::string, uint32_t>> EntriesOf(const ValidTables& tables, int32_t group)
+{
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    tables.ForEachAddress(group, [&](std::string_view name, uint32_t weight) { entries.emplace_back(name, weight); });
+    return entries;
+}
+
 class ValidTablesTest : public testing::Test
 {
 protected:
@@ -96,12 +110,11 @@ TEST_F(ValidTablesTest, PairsFindTheirGroupsAndYearsTheirNames)
     EXPECT_EQ(praha1.Group, praha2.Group);
     EXPECT_EQ(praha1.HighestHouse, 900);
     EXPECT_EQ(praha2.HighestHouse, 800);
-    const auto& city = tables->Addresses.GroupAt(static_cast<uint32_t>(praha1.Group));
-    EXPECT_EQ(city.Total, 4u);
-    EXPECT_EQ(tables->AddressTexts[city.Begin], "Vinohradsk\xE1");
+    using Entries = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(EntriesOf(*tables, praha1.Group), (Entries{{"Vinohradsk\xE1", 3}, {"Husova", 1}}));
     const PairHome village = tables->HomeOf(25241, "Stehlovice");
     EXPECT_NE(village.Group, praha1.Group);
-    EXPECT_EQ(tables->Addresses.GroupAt(static_cast<uint32_t>(village.Group)).Total, 2u);
+    EXPECT_EQ(EntriesOf(*tables, village.Group), (Entries{{"Stehlovice", 1}, {"Hrachov", 1}}));
     // The municipality as the postal list keeps it: its first 25 characters.
     EXPECT_EQ(tables->HomeOf(37001, "Nov\xE1 Ves u Nov\xE9ho M\xECsta n").HighestHouse, 7);
     EXPECT_EQ(tables->HomeOf(11000, "Praha 2").Group, -1);
@@ -117,7 +130,7 @@ TEST_F(ValidTablesTest, PairsFindTheirGroupsAndYearsTheirNames)
         if (group < 0)
             return std::string("-");
         const auto& names = tables->Names.GroupAt(static_cast<uint32_t>(group));
-        return tables->NameSpelling[tables->NameTexts[names.Begin]];
+        return std::string(tables->NameAt(names.Begin));
     };
     const struct
     {
@@ -161,8 +174,10 @@ TEST_F(ValidTablesTest, ALineTheTablesCannotTakeFailsTheLoadNamingFileAndLine)
         {NamesByYearTableName, "1799;M;Jan;1\r\n", "line 1: the year '1799' is not a year from 1800 to 2200"},
         {NamesByYearTableName, "2000;F;Jana;1\r\n", "line 1: the sex 'F' is neither M nor Z"},
         {NamesByYearTableName, "2000;M;Jan;-1\r\n", "line 1: the bearers '-1'"},
-        {NamesByYearTableName, "2000;M;Jan;1\r\n2000;Z;Jan;1\r\n2000;M;Jan;4\r\n",
-         "line 3: the name 'Jan' stands for this year and sex on line 1 already"},
+        {NamesByYearTableName, "2000;M;Jan;1\r\n2000;Z;Jan;1\r\n2000;Z;Eva;4\r\n2000;Z;Jan;4\r\n",
+         "line 4: the name 'Jan' stands for this year and sex on line 2 already"},
+        {NamesByYearTableName, "2000;M;Jan;1\r\n2000;Z;Jana;1\r\n2000;M;Petr;4\r\n",
+         "line 3: the names of year 2000 and sex M began on line 1 and stand together there"},
         {NamesByYearTableName, "", "holds no first name"},
     };
     for (const auto& c : cases) {
@@ -213,7 +228,40 @@ TEST_F(ValidTablesTest, ForCheckListsEveryBadLineIsToldAndPassedOver)
     EXPECT_EQ(remarks[2].Line, 2);
     EXPECT_EQ(tables->Figures.Pairs, 3);
     EXPECT_EQ(tables->HomeOf(14000, "Praha 4").Group, -1);
-    EXPECT_EQ(tables->Addresses.GroupAt(static_cast<uint32_t>(tables->HomeOf(11000, "Praha 1").Group)).Total, 2u);
+    EXPECT_EQ(EntriesOf(*tables, tables->HomeOf(11000, "Praha 1").Group).size(), 1u);
     EXPECT_EQ(tables->HomeOf(13000, "Praha 3").Group, tables->HomeOf(12000, "Praha 2").Group);
     EXPECT_EQ(tables->Figures.NameLines, 2);
+}
+
+TEST_F(ValidTablesTest, APoolReadsTheStreetsOfItsPairsAlone)
+{
+    Write(AddressTableName, Addresses);
+    Write(NamesByYearTableName, Names);
+    const auto tables = ValidTables::Load(m_folder.Path());
+    TRefLists lists;
+    lists.PostalCount = 4;
+    lists.PostalCodes = {0, 11000, 12000, 25241, 37002};
+    lists.Municipalities.resize(5);
+    lists.Municipalities[1].Assign("Praha 1");
+    lists.Municipalities[2].Assign("Praha 2");
+    lists.Municipalities[3].Assign("Stehlovice");
+    lists.Municipalities[4].Assign("Jinde");
+    // Entries 0 and beyond the table are not postal entries; 4 is a pair the table lacks.
+    const std::vector<int32_t> pool = {0, 3, 1, 2, 4, 0, 5, 3, 9};
+    const auto homes = tables->HomesOfPool(lists, pool, 7);
+    ASSERT_EQ(homes->ByPoolEntry.size(), 8u);
+    const auto& byPool = homes->ByPoolEntry;
+    for (const std::size_t unknown : {0u, 4u, 5u, 6u})
+        EXPECT_EQ(byPool[unknown].Group, -1) << unknown;
+    EXPECT_EQ(byPool[1].Group, byPool[7].Group);
+    EXPECT_EQ(byPool[2].Group, byPool[3].Group);
+    EXPECT_NE(byPool[1].Group, byPool[2].Group);
+    EXPECT_EQ(byPool[2].HighestHouse, 900);
+    EXPECT_EQ(byPool[3].HighestHouse, 800);
+    // The two groups the pool holds, each read once.
+    ASSERT_EQ(homes->Groups.GroupCount(), 2u);
+    const auto& city = homes->Groups.GroupAt(static_cast<uint32_t>(byPool[2].Group));
+    EXPECT_EQ(city.Total, 4u);
+    EXPECT_EQ(homes->TextAt(homes->Groups.Pick(city, 0)), "Vinohradsk\xE1");
+    EXPECT_EQ(homes->TextAt(homes->Groups.Pick(city, 3)), "Husova");
 }

@@ -199,6 +199,8 @@ const std::map<std::string_view, std::string_view> ListFiles = {
     {"psc.csv", "110 00;Praha 1\r\n602 00;Brno\r\n"},
     {"ulice.csv", "Dlouhá\r\n"},
     {"titul.csv", "Ing.\r\n"},
+    {"adresy.csv", "P;110 00;Praha 1;9\r\nU;Dlouhá;1\r\n"},
+    {"jména podle roku.csv", "2000;M;Jan;1\r\n2000;Z;Eva;1\r\n"},
 };
 
 QString Utf8(const std::string& cp1250Text)
