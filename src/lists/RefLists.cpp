@@ -71,6 +71,18 @@ private:
     int m_fd;
 };
 
+// The file opened for reading its bytes as they stand; throws ListFileError with the user's text.
+int OpenListFile(const std::filesystem::path& file)
+{
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | BinaryMode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw ListFileError(MessageFor(errno), file);
+    return fd;
+}
+
 // What a line's text and the file's bytes so far tell a user mending the file.
 struct LineScan
 {
@@ -194,13 +206,7 @@ private:
 // Ctrl+Z ends the file.
 template <class Collector> void ReadLines(const std::filesystem::path& file, Collector& collector)
 {
-    int fd;
-    do {
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | BinaryMode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw ListFileError(MessageFor(errno), file);
-    FileHandle handle(fd);
+    FileHandle handle(OpenListFile(file));
 
     // A CR never reaches a line's text: before an LF the LF ends the line anyway, anywhere else it is dropped.
     std::vector<char> buffer(ReadBufferSize);
@@ -485,13 +491,7 @@ int32_t TRefLists::PostalCodeAt(int32_t i) const
 
 std::string ReadListFileBytes(const std::filesystem::path& file)
 {
-    int fd;
-    do {
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | BinaryMode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw ListFileError(MessageFor(errno), file);
-    FileHandle handle(fd);
+    FileHandle handle(OpenListFile(file));
     // Read straight into the text, sized as the file says it is; a file that grows meanwhile is read on.
     struct stat status = {};
     std::string bytes(::fstat(handle.Fd(), &status) == 0 && status.st_size > 0

@@ -408,7 +408,11 @@ std::shared_ptr<const PoolHomes> ValidTables::HomesOfPool(const TRefLists& lists
     auto homes = std::make_shared<PoolHomes>();
     homes->Bytes = m_addressBytes;
     homes->Texts = TextRefs(m_addressBytes->View());
-    const auto size = static_cast<std::size_t>(std::clamp<int64_t>(poolSize, 0, static_cast<int64_t>(pool.size()) - 1));
+    // Entry 0 of a pool is unused: a pool of n entries is n + 1 long.
+    const auto size =
+        pool.empty()
+            ? std::size_t{0}
+            : static_cast<std::size_t>(std::clamp<int64_t>(poolSize, 0, static_cast<int64_t>(pool.size()) - 1));
     homes->ByPoolEntry.resize(size + 1);
     std::unordered_map<int32_t, int32_t> groupOf; // the table's group to the pool's
     for (std::size_t j = 1; j <= size; ++j) {

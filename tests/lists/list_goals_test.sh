@@ -16,6 +16,7 @@ figures() {
 status=0
 "$cli" -q --seed 1 --count 100000 --postal-pool 10000 -o "$work/designed.csv"
 figures "$work/designed.csv" >"$work/designed.txt" || { cat "$work/designed.txt"; status=1; }
-"$cli" -q --seed 1 --count 100000 --valid --age 1-99 -o "$work/valid.csv"
+# A large postal pool, so that the streets of thousands of pairs are put to the test, not one pair's.
+"$cli" -q --seed 1 --count 100000 --valid --age 1-99 --postal-pool 10000 -o "$work/valid.csv"
 figures --valid "$work/valid.csv" >"$work/valid.txt" || { cat "$work/valid.txt"; status=1; }
 exit $status
