@@ -1,8 +1,8 @@
 """Checks a Windows build's zip and installer from the outside, without running them.
 
-The zip must hold the programs, the read-me and the seven list files under their Czech names, with the wide set of
-the same seven in wide/, marked as UTF-8 so that Windows unpacks them under those names, each list byte for byte as
-the source has it. Every image (the
+The zip must hold the programs, the read-me, the seven list files and the valid run's two tables under their Czech
+names, with the wide set of the same seven in wide/, marked as UTF-8 so that Windows unpacks them under those names,
+each list byte for byte as the source has it. Every image (the
 programs and the installer) must be of the build's format, and the programs may import nothing but Windows' own
 DLLs: the C and C++ runtimes are linked in. Each program carries the icon as resource 1.
 """
@@ -60,9 +60,10 @@ def main():
     args = parser.parse_args()
 
     programs = args.programs.split(",")
+    # The seven lists and the valid run's two tables beside them.
     lists = sorted(p.name for p in args.lists.glob("*.csv"))
-    if len(lists) != 7:
-        fail(f"{args.lists}: {len(lists)} list files, expected 7")
+    if len(lists) != 9:
+        fail(f"{args.lists}: {len(lists)} list files and tables, expected 9")
     wide = sorted(f"wide/{p.name}" for p in (args.lists / "wide").glob("*.csv"))
     if len(wide) != 7:
         fail(f"{args.lists / 'wide'}: {len(wide)} list files, expected 7")

@@ -3,6 +3,7 @@
 #include "form/FormLayout.h"
 #include "generator/GenSettings.h"
 #include "lists/RefLists.h"
+#include "lists/ValidTables.h"
 #include "output/ExcelRowSink.h"
 #include "win/ErrorDisplay.h"
 #include "win/Form1.h"
@@ -54,7 +55,8 @@ public:
     void Present(const std::wstring& title, const std::wstring& text) override { Boxes.emplace_back(title, text); }
 };
 
-// A private working folder, with the seven list files or some of them: three lines each, a postal line with ";".
+// A private working folder, with the seven list files or some of them: three lines each, a postal line with ";";
+// and with the lists, the valid run's two tables.
 class WorkingFolder
 {
 public:
@@ -74,6 +76,17 @@ public:
             std::ofstream out(m_path / std::filesystem::path(std::u8string(file.begin(), file.end())),
                               std::ios::binary);
             out << (postal ? "11000;Praha\r\n60200;Brno\r\n70030;Ostrava\r\n" : "Alfa\r\nBeta\r\nGama\r\n");
+        }
+        // The valid run's two tables beside them.
+        const std::pair<std::string_view, std::string_view> tables[] = {
+            {AddressTableName, "P;110 00;Praha;9\r\nU;Alfa;1\r\n"},
+            {NamesByYearTableName, "2000;M;Alfa;1\r\n2000;Z;Beta;1\r\n"},
+        };
+        for (const auto& [file, bytes] : tables) {
+            if (!withLists)
+                break;
+            std::ofstream(m_path / std::filesystem::path(std::u8string(file.begin(), file.end())), std::ios::binary)
+                << bytes;
         }
         GetCurrentDirectoryW(MAX_PATH, m_previous);
         SetCurrentDirectoryW(m_path.c_str());
