@@ -53,16 +53,16 @@ void FormController::Button1Click(const SinkFactory& makeSink, const ProgressRec
         for (const auto& runSwitch : RunSwitches)
             m_core.*runSwitch.Switch = m_view.Ticked(FormControlNamed(runSwitch.CheckBox));
         // The valid profile's facts lie beside the lists, in the working folder; read at the first valid run, they
-        // stay for the window's life, as the lists do.
-        if (m_core.ValidPersons && !m_core.ValidFacts) {
-            try {
+        // stay for the window's life, as the lists do. A table that fails, as it is read or as the run reads the
+        // streets of its pool, is named: the lists are read once and their failure shows as it always has.
+        try {
+            if (m_core.ValidPersons && !m_core.ValidFacts)
                 m_core.ValidFacts = ValidTables::Load(std::filesystem::path());
-            } catch (const ListFileError& e) {
-                throw std::runtime_error(e.File().string() + ": " + e.what());
-            }
+            std::unique_ptr<RowSink> sink = makeSink();
+            RunGeneration(m_core, *sink, ReadTicks(), progress);
+        } catch (const ListFileError& e) {
+            throw std::runtime_error(e.File().string() + ": " + e.what());
         }
-        std::unique_ptr<RowSink> sink = makeSink();
-        RunGeneration(m_core, *sink, ReadTicks(), progress);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -284,13 +285,22 @@ std::optional<NameLine> QuickNameLine(std::string_view line)
 
 void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<TableRemark>* remarks)
 {
-    // The table is only checked here; the streets of a pair are read when a run's pool holds it (HomesOfPool).
     m_addressBytes = TableBytes::Read(file);
+    m_addressFile = file;
+    m_everyLineRead = remarks != nullptr;
     const std::string_view bytes = m_addressBytes->View();
     if (bytes.size() > TextRefs::LargestBlock)
         throw ListFileError("is larger than the " + std::to_string(TextRefs::LargestBlock >> 20) + " MB a table may be",
                             file);
-    const LineRefusal refuse(file, remarks);
+    const LineRefusal refuseLine(file, remarks);
+    // A run's load passes over the lines of a group after its first without counting them: a line's number is then
+    // counted from the start where it is needed, for a message.
+    const auto lineAt = [&bytes](std::size_t offset) {
+        return static_cast<int64_t>(
+                   std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) +
+               1;
+    };
+    const auto lineOf = [&lineAt](const PairEntry& pair) { return pair.Line ? pair.Line : lineAt(pair.Offset); };
     std::size_t groupPairs = 0; // the pairs at the end of m_pairs that wait for the group's entries
     bool entries = false;       // whether the group being read has its entries yet
     uint64_t total = 0;         // the weights of the group so far
@@ -298,7 +308,7 @@ void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<T
 
     const auto endGroup = [&] {
         if (!entries && groupPairs > 0) {
-            refuse(m_pairs[m_pairs.size() - groupPairs].Line, "a postal pair without streets or parts after it");
+            refuseLine(lineOf(m_pairs[m_pairs.size() - groupPairs]), "a postal pair without streets or parts after it");
             m_pairs.resize(m_pairs.size() - groupPairs);
         }
         groupPairs = 0;
@@ -306,6 +316,9 @@ void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<T
     };
     // A street or part of the group being read.
     const auto addEntry = [&](int64_t number, std::string_view line, std::string_view name, uint32_t weight) {
+        const auto refuse = [&](int64_t, const std::string& what) {
+            refuseLine(number ? number : lineAt(static_cast<std::size_t>(line.data() - bytes.data())), what);
+        };
         if (groupPairs == 0)
             return refuse(number, "a street or part before any postal pair");
         if (!entries)
@@ -328,7 +341,10 @@ void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<T
             ++Figures.Parts;
         }
     };
-    ForEachLine(bytes, [&](int64_t number, std::string_view line) {
+    const auto readLine = [&](int64_t known, std::string_view line) {
+        const auto offset = static_cast<std::size_t>(line.data() - bytes.data());
+        const auto refuse = [&](int64_t, const std::string& what) { refuseLine(known ? known : lineAt(offset), what); };
+        const int64_t number = known;
         if (const auto quick = QuickAddressLine(line))
             return addEntry(number, line, quick->first, quick->second);
         const LineFields fields = Fields(line);
@@ -355,7 +371,7 @@ void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<T
             const std::string_view stored =
                 fields[2].substr(0, decltype(TRefLists::Municipalities)::value_type::Capacity);
             const PairHome home{static_cast<int32_t>(m_groupLines.size()), static_cast<int32_t>(*highest)};
-            m_pairs.push_back({*value, stored, home, number});
+            m_pairs.push_back({*value, stored, home, number, static_cast<uint32_t>(offset)});
             ++groupPairs;
             return;
         }
@@ -366,21 +382,47 @@ void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<T
             return addEntry(number, line, entry.Name, entry.Weight);
         }
         refuse(number, "a line begins with P, U or C, not " + Quoted(kind));
-    });
+    };
+    // A run reads only the pairs here: a group's streets are read, and checked, when its pool holds one of its pairs
+    // (HomesOfPool). check-lists, with remarks, reads every line.
+    int64_t number = 0; // 0 once lines were passed over uncounted
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (number >= 0)
+            ++number;
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        at = end + 1;
+        if (line.empty())
+            continue;
+        const bool starts = !entries;
+        readLine(std::max<int64_t>(number, 0), line);
+        if (remarks || !starts || !entries || at >= bytes.size())
+            continue;
+        // The group's first street or part: its lines run to the next pair.
+        const std::size_t next = bytes.find("\nP;", end);
+        const std::size_t blockEnd = next == std::string_view::npos ? bytes.size() : next;
+        if (blockEnd <= end)
+            continue; // the group is this one line
+        number = -1;
+        m_groupLines.back().End = static_cast<uint32_t>(blockEnd);
+        at = blockEnd + 1;
+    }
     endGroup();
     Figures.Groups = static_cast<int64_t>(m_groupLines.size());
     Figures.DistinctStreets = static_cast<int64_t>(streets.size());
 
     // Sorted for the look-up; a pair that stands twice would give its persons two homes.
     std::sort(m_pairs.begin(), m_pairs.end(), [](const PairEntry& a, const PairEntry& b) {
-        return std::tie(a.Code, a.Municipality, a.Line) < std::tie(b.Code, b.Municipality, b.Line);
+        return std::tie(a.Code, a.Municipality, a.Offset) < std::tie(b.Code, b.Municipality, b.Offset);
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_pairs.size(); ++i) {
         if (kept > 0 && m_pairs[i].Code == m_pairs[kept - 1].Code &&
             m_pairs[i].Municipality == m_pairs[kept - 1].Municipality) {
-            refuse(m_pairs[i].Line,
-                   "the postal pair of line " + std::to_string(m_pairs[kept - 1].Line) + " stands again");
+            refuseLine(lineOf(m_pairs[i]),
+                       "the postal pair of line " + std::to_string(lineOf(m_pairs[kept - 1])) + " stands again");
             continue;
         }
         m_pairs[kept++] = m_pairs[i];
@@ -394,11 +436,28 @@ void ValidTables::ReadAddresses(const std::filesystem::path& file, std::vector<T
 void ValidTables::ForEachAddress(int32_t group, const std::function<void(std::string_view, uint32_t)>& take) const
 {
     const GroupLines& lines = m_groupLines[static_cast<std::size_t>(group)];
-    const std::string_view bytes = m_addressBytes->View().substr(lines.Begin, lines.End - lines.Begin);
-    // Only lines that passed the load's checks are used: a load for check-lists passes bad ones over.
-    ForEachLine(bytes, [&take](int64_t, std::string_view line) {
-        if (const auto quick = QuickAddressLine(line))
-            take(quick->first, quick->second);
+    const std::string_view table = m_addressBytes->View();
+    const std::string_view bytes = table.substr(lines.Begin, lines.End - lines.Begin);
+    uint64_t total = 0;
+    ForEachLine(bytes, [&](int64_t, std::string_view line) {
+        const auto quick = QuickAddressLine(line);
+        if (quick && total + quick->second <= MostTotal) {
+            total += quick->second;
+            return take(quick->first, quick->second);
+        }
+        // A load for check-lists told of the line and passed it over; a run's load left it to be read here.
+        if (m_everyLineRead)
+            return;
+        const LineFields fields = Fields(line);
+        std::string fault = "the weights of a group must add up to at most " + std::to_string(MostTotal);
+        if (fields[0] != "U" && fields[0] != "C")
+            fault = fields[0] == "P" ? "a postal pair in a group's streets"
+                                     : "a line begins with P, U or C, not " + Quoted(fields[0]);
+        else if (!quick)
+            fault = ReadAddressLine(fields).Fault;
+        const auto at = static_cast<std::size_t>(line.data() - table.data());
+        const auto number = std::count(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+        throw ListFileError("line " + std::to_string(number) + ": " + fault, m_addressFile);
     });
 }
 
@@ -450,6 +509,7 @@ void ValidTables::ReadNamesByYear(const std::filesystem::path& file, std::vector
     std::vector<std::pair<int32_t, int64_t>> groupOf(Years * 2, {-1, 0});
     int32_t open = -1;                                        // the group whose lines are being read
     std::unordered_map<std::string_view, uint32_t> spellings; // views into bytes
+    spellings.reserve(4096);                                  // the names of a country, without growing
     // Each spelling's text, and the group in which it stood last, on which line.
     struct Spelling
     {

@@ -150,7 +150,9 @@ public:
 
     // Reads both tables from their paths. A table that cannot be opened or read throws ListFileError with the
     // system's text; so does a table without a pair or a name, and a line the table cannot take, the text naming
-    // the line and what is wrong with it. With remarks, such a line is passed over and told there instead.
+    // the line and what is wrong with it. With remarks, such a line is passed over and told there instead, and every
+    // line is read; without, the streets and parts of a group are read when a pool holds one of its pairs
+    // (HomesOfPool), which throws for a bad line among them.
     static std::shared_ptr<const ValidTables> Load(const std::filesystem::path& addresses,
                                                    const std::filesystem::path& namesByYear,
                                                    std::vector<TableRemark>* remarks = nullptr);
@@ -165,7 +167,8 @@ public:
     // The homes of entries 1 … poolSize of pool, each an entry of lists' postal table.
     std::shared_ptr<const PoolHomes> HomesOfPool(const TRefLists& lists, const std::vector<int32_t>& pool,
                                                  int32_t poolSize) const;
-    // Each street or part of a group of the table, with its weight, in the table's order.
+    // Each street or part of a group of the table, with its weight, in the table's order. A line the group cannot
+    // take throws ListFileError naming it, unless the load told of it already (with remarks) and passed it over.
     void ForEachAddress(int32_t group, const std::function<void(std::string_view, uint32_t)>& take) const;
 
     // The first names of a sex ('M' or 'Z') born in year: the table's nearest year where it has none; a group
@@ -181,8 +184,9 @@ public:
     {
         int64_t Pairs = 0;
         int64_t Groups = 0;
+        // Counted by a load with remarks only, as check-lists makes it.
         int64_t Streets = 0;
-        int64_t DistinctStreets = 0; // counted by a load with remarks only, as check-lists makes it
+        int64_t DistinctStreets = 0;
         int64_t Parts = 0;
         int64_t NameLines = 0;
         int64_t DistinctNames = 0;
@@ -196,7 +200,8 @@ private:
         int32_t Code;
         std::string_view Municipality; // in the table's bytes, cut as the postal list cuts it
         PairHome Home;
-        int64_t Line;
+        int64_t Line;    // 0 where a run's load passed lines over uncounted before it
+        uint32_t Offset; // where its line begins in the table's bytes
     };
     // A group's street and part lines, where they lie in the table's bytes.
     struct GroupLines
@@ -208,6 +213,8 @@ private:
     void ReadNamesByYear(const std::filesystem::path& file, std::vector<TableRemark>* remarks);
 
     std::shared_ptr<const TableBytes> m_addressBytes;
+    std::filesystem::path m_addressFile;
+    bool m_everyLineRead = false;   // whether the load read every street and part, for check-lists
     std::vector<PairEntry> m_pairs; // sorted by code, then municipality
     std::vector<GroupLines> m_groupLines;
     std::string m_nameChars; // every first name once

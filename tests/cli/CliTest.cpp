@@ -659,6 +659,14 @@ TEST(Cli, AValidRunTakesTheTablesBesideItsListsAndStopsAtABrokenOne)
     EXPECT_EQ(broken.Err,
               "generace-cli: " + folder + "/adresy.csv: line 2: the weight 'x' is not a whole number from 1\n");
     EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    // A bad line further into a group is read when the pool holds the group: the run fails as it reads it.
+    WriteBytes(cli.ListsFolder() / "adresy.csv", "P;110 00;Praha 1;3\r\nU;Husova;2\r\nU;Dlouh\xE1;x\r\n");
+    const auto deeper = cli.Run("--valid --count 5 --seed 4 --postal-pool 2 -o persons.csv");
+    EXPECT_EQ(deeper.Status, 1);
+    EXPECT_EQ(deeper.Err,
+              "generace-cli: " + folder + "/adresy.csv: line 3: the weight 'x' is not a whole number from 1\n");
+    EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
+    WriteBytes(cli.ListsFolder() / "adresy.csv", "P;110 00;Praha 1;3\r\nU;Dlouh\xE1;x\r\nU;Husova;2\r\n");
     EXPECT_EQ(cli.Run("--count 5 -o persons.csv").Status, 0);
 
     const auto report = cli.Run("check-lists '" + folder + "'", false);

@@ -101,9 +101,11 @@ protected:
 
 TEST_F(ValidTablesTest, PairsFindTheirGroupsAndYearsTheirNames)
 {
-    Write(AddressTableName, Addresses);
-    Write(NamesByYearTableName, Names);
-    const auto tables = ValidTables::Load(m_folder.Path());
+    // Every line read, as check-lists reads them, so that the streets and parts are counted too.
+    std::vector<TableRemark> remarks;
+    const auto tables = ValidTables::Load(Write(AddressTableName, Addresses), Write(NamesByYearTableName, Names),
+                                          &remarks);
+    EXPECT_TRUE(remarks.empty());
 
     const PairHome praha1 = tables->HomeOf(11000, "Praha 1");
     const PairHome praha2 = tables->HomeOf(12000, "Praha 2");
@@ -169,6 +171,11 @@ TEST_F(ValidTablesTest, ALineTheTablesCannotTakeFailsTheLoadNamingFileAndLine)
         {AddressTableName, "P;110 00;Praha 1;9\r\nU;Husova;1\r\nP;110 00;Praha 1;5\r\nU;Dlouh\xE1;1\r\n",
          "line 3: the postal pair of line 1 stands again"},
         {AddressTableName, "P;110 00;Praha 1;9\r\nU;Husova;2147483647\r\nU;Dlouh\xE1;1\r\n", "line 3: the weights"},
+        {AddressTableName, "P;110 00;Praha 1;9\r\nU;Husova;1\r\n\r\nX;Dlouh\xE1;1\r\nP;120 00;Praha 2;9\r\nU;Husova;1\r\n",
+         "line 4: a line begins with P, U or C, not 'X'"},
+        {AddressTableName, "P;110 00;Praha 1;9\r\nU;Husova;1\r\nC;;1\r\n", "line 3: the name is empty"},
+        {AddressTableName, "P;110 00;Praha 1;9\r\nU;Husova;1\r\n\r\nU;Dlouh\xE1;1\r\nP;12000;Praha 2;9\r\nU;Husova;1\r\n",
+         "line 5: '12000' is not a postal code written NNN NN"},
         {AddressTableName, "\r\n\r\n", "holds no postal pair"},
         {NamesByYearTableName, "2000;M;Jan\r\n", "line 1: a name needs 4 fields"},
         {NamesByYearTableName, "1799;M;Jan;1\r\n", "line 1: the year '1799' is not a year from 1800 to 2200"},
@@ -186,7 +193,10 @@ TEST_F(ValidTablesTest, ALineTheTablesCannotTakeFailsTheLoadNamingFileAndLine)
         const auto addressFile = Write(AddressTableName, addresses ? c.Bytes : goodAddresses);
         const auto namesFile = Write(NamesByYearTableName, addresses ? goodNames : c.Bytes);
         try {
-            ValidTables::Load(m_folder.Path());
+            // A run's load reads a group's streets when a pool holds the group: here every group is read.
+            const auto tables = ValidTables::Load(m_folder.Path());
+            for (int32_t group = 0; group < tables->Figures.Groups; ++group)
+                tables->ForEachAddress(group, [](std::string_view, uint32_t) {});
             ADD_FAILURE() << "loaded";
         } catch (const ListFileError& e) {
             EXPECT_EQ(e.File(), addresses ? addressFile : namesFile);
