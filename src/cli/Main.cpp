@@ -23,7 +23,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <future>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -283,16 +282,10 @@ int Generate(const Request& request)
 
     const std::filesystem::path lists =
         request.Lists.empty() ? FindDefaultLists() : std::filesystem::path(request.Lists);
-    // The valid profile's facts are read beside the lists, on a thread of their own: both take about as long.
-    std::future<std::shared_ptr<const ValidTables>> facts;
-    if (request.Valid)
-        facts = std::async(std::launch::async, [addresses = FindValidTable(lists, AddressTableName),
-                                                names = FindValidTable(lists, NamesByYearTableName)] {
-            return ValidTables::Load(addresses, names);
-        });
     generator.Lists.LoadRefLists(lists);
-    if (facts.valid())
-        generator.ValidFacts = facts.get();
+    if (request.Valid)
+        generator.ValidFacts =
+            ValidTables::Load(FindValidTable(lists, AddressTableName), FindValidTable(lists, NamesByYearTableName));
 
     const bool showProgress = !request.Quiet && isatty(STDERR_FILENO);
     ProgressBar bar(stderr);

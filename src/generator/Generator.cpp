@@ -565,13 +565,19 @@ bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t bi
 
 void Generator::DrawNames(TPerson& p)
 {
-    if (p.Sex == 'M') {
+    if (p.Sex == 'M')
         AssignText(p.FirstName, RunLists().MaleFirstNameAt(Random(RunLists().MaleFirstNameCount) + 1));
-        AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
-    } else {
+    else
         AssignText(p.FirstName, RunLists().FemaleFirstNameAt(Random(RunLists().FemaleFirstNameCount) + 1));
+    DrawSurname(p);
+}
+
+void Generator::DrawSurname(TPerson& p)
+{
+    if (p.Sex == 'M')
+        AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
+    else
         AssignText(p.Surname, RunLists().FemaleSurnameAt(Random(RunLists().FemaleSurnameCount) + 1));
-    }
 }
 
 int32_t Generator::DrawPostal(TPerson& p)
@@ -631,10 +637,7 @@ void Generator::DrawValidNames(TPerson& p, int32_t birthYear)
     const WeightedGroups::Group& names = facts.Names.GroupAt(static_cast<uint32_t>(group));
     AssignText(p.FirstName,
                facts.NameAt(facts.Names.Pick(names, static_cast<uint32_t>(Random(static_cast<int32_t>(names.Total))))));
-    if (p.Sex == 'M')
-        AssignText(p.Surname, RunLists().MaleSurnameAt(Random(RunLists().MaleSurnameCount) + 1));
-    else
-        AssignText(p.Surname, RunLists().FemaleSurnameAt(Random(RunLists().FemaleSurnameCount) + 1));
+    DrawSurname(p);
 }
 
 void Generator::DrawValidHome(TPerson& p)

@@ -119,6 +119,8 @@ private:
     const TRefLists& RunLists() const { return m_runLists ? *m_runLists : Lists; }
     // Both profiles' name draws: first name, then surname, from the tables of the person's sex.
     void DrawNames(TPerson& p);
+    // The surname from the lists of the person's sex.
+    void DrawSurname(TPerson& p);
     // Both profiles' home draws: postal pool, street pool, house number, centre, plant, company.
     void DrawHome(TPerson& p);
     // The valid profile's names: the first name by sex and year of birth where the facts have it, the surname from
