@@ -263,9 +263,8 @@ int Generate(const Request& request)
         if (!seed)
             throw UsageError("--shard needs --seed: only the parts of one seeded run fit together");
     }
-    // A valid part makes every person of the run before it too, to make its own unique among them.
     const PersonRange part = ShardPersons(*count, options.Shard);
-    options.Jobs = jobs ? *jobs : DefaultJobs(request.Valid ? part.Last : part.Last - part.First + 1);
+    options.Jobs = jobs ? *jobs : DefaultJobs(part.Last - part.First + 1);
 
     HandleInterruptions();
     const ColumnTicks ticks = ReadColumns(request.Columns);
@@ -388,8 +387,9 @@ int main(int argc, char** argv)
     for (auto& o : request.Settings)
         app.add_option(std::string(o.Option), o.Text, Describe(o))->type_name(o.Fields.size() == 1 ? "N" : "FROM-TO");
     app.add_flag("--valid", request.Valid,
-                 "persons that pass real systems' checks: birth numbers divisible by 11 and unique, nine-digit "
-                 "phone numbers, unique plain e-mail addresses, titles and body measures that fit the age");
+                 "persons that pass real systems' checks: birth numbers divisible by 11 and unique, the exact share "
+                 "of men, nine-digit phone numbers, unique plain e-mail addresses, titles and body measures that "
+                 "fit the age");
     app.add_option("--jobs", request.Jobs,
                    "threads that make persons (default: one per core, one for a short run); the persons are the same "
                    "whatever N is")

@@ -1,5 +1,4 @@
 #include "generator/Generator.h"
-#include "generator/ValidRegistry.h"
 
 #include "generator/BirthNumbers.h"
 #include "generator/BodyMeasures.h"
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -175,13 +175,17 @@ char* PutPlain(char* out, std::string_view text)
     return out;
 }
 
-// The plain names joined by a dot (left out beside an empty one), then "@" and the domain. Returns where the "@"
-// stands, so that the names need not be looked for again.
-std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName)
+// The plain names joined by a dot (left out beside an empty one), the number where it is above 0, then "@" and the
+// domain. Returns where the "@" stands, so that the names need not be looked for again. The names hold letters
+// only, so that addresses of different numbers differ whatever their names.
+std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName,
+                                  int64_t number = 0)
 {
     constexpr std::string_view Nameless = "anonym";
+    constexpr std::size_t NumberDigits = 20;
     // Room for the longest outcome: every letter a ß, or no letter at all.
-    out.resize(std::max(2 * surname.size() + 1 + 2 * firstName.size(), Nameless.size()) + 1 + MailDomain.size());
+    out.resize(std::max(2 * surname.size() + 1 + 2 * firstName.size(), Nameless.size()) + NumberDigits + 1 +
+               MailDomain.size());
     char* const names = out.data();
     char* w = PutPlain(names, surname);
     char* const afterSurname = w;
@@ -194,6 +198,8 @@ std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, st
         w = std::copy(first, w, names);
     if (w == names)
         w = PutText(w, Nameless);
+    if (number > 0)
+        w = std::to_chars(w, w + NumberDigits, number).ptr;
     // The domain is plain already: it takes no folding, and its dot must stay.
     const auto at = static_cast<std::size_t>(w - names);
     *w++ = '@';
@@ -312,7 +318,7 @@ Generator::Generator() : PostalPool(PoolCapacity + 1, 0), StreetPool(PoolCapacit
 
 Generator::Generator(const Generator& run, std::unique_ptr<RandomSource> source)
     : Settings(run.Settings), ValidPersons(run.ValidPersons), ValidFacts(run.ValidFacts), ValidToday(run.ValidToday),
-      PostalPool(run.PostalPool), StreetPool(run.StreetPool), m_homes(run.m_homes), m_homesOf(run.m_homesOf),
+      Identities(run.Identities), PostalPool(run.PostalPool), StreetPool(run.StreetPool), m_homes(run.m_homes), m_homesOf(run.m_homesOf),
       m_runLists(run.m_runLists ? run.m_runLists : &run.Lists)
 {
     UseSource(std::move(source));
@@ -325,17 +331,6 @@ void Generator::Seed(uint64_t seed)
 
 void Generator::SetRandomSource(std::unique_ptr<RandomSource> source)
 {
-    UseSource(std::move(source));
-}
-
-void Generator::ResumeStream(const pcg32& position)
-{
-    if (m_pcg) {
-        m_pcg->GoTo(position);
-        return;
-    }
-    auto source = std::make_unique<PcgRandom>(0);
-    source->GoTo(position);
     UseSource(std::move(source));
 }
 
@@ -363,7 +358,6 @@ void Generator::GeneratePerson(int32_t k)
 
 void Generator::GeneratePerson(int32_t k, TPerson& p)
 {
-    MadeKey.reset();
     if (ValidPersons) {
         GenerateValidPerson(k, p);
         return;
@@ -457,19 +451,16 @@ void Generator::GeneratePerson(int32_t k, TPerson& p)
 
 void Generator::GenerateValidPerson(int32_t k, TPerson& p)
 {
-    const TGenSettings& s = Settings;
     const CalendarDate today = ValidToday ? *ValidToday : Work.Today();
 
     p.PersonalNumber = k;
     if (ValidFacts.get() != m_homesOf)
         BindValidFacts();
 
-    // The age first, then a day of the year of birthdays that gives it: every age of the range is equally likely,
-    // and the age is completed years on today by construction.
-    const AgeRange ages = RunAgeRange(s.AgeFrom, s.AgeTo);
-    p.Age = ages.Youngest + Random(ages.Oldest - ages.Youngest + 1);
-    const AgeBirthDays days = BirthDaysOfAge(p.Age, ages, today);
-    const CalendarDate birth = days.Dates.After(Random(static_cast<int32_t>(days.Days.Last - days.Days.First + 1)));
+    const ValidIdentity who = IdentitiesFor(today).Of(k);
+    const CalendarDate& birth = who.Birth;
+    p.Sex = who.Sex;
+    p.Age = CompletedYears(birth, today);
     WriteBirthDate(p.BirthDate, birth);
     // As the designed rules leave it; a generator of another thread leaves it to its run.
     if (!m_runLists) {
@@ -477,18 +468,10 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
         Work.Month = birth.Month;
         Work.Year = birth.Year;
     }
-
-    p.Sex = Random(10) < s.MaleShare ? 'M' : 'Z';
-    const int32_t prefix = BirthNumberPrefix(birth, p.Sex);
-    const bool nineDigits = HasNineDigitBirthNumber(birth.Year);
-    int32_t serial = Random(1000);
-    // A prefix with remainder 10 once took the check digit 0; such numbers are no longer issued.
-    while (!nineDigits && !BirthNumberCheckDigit(prefix, serial))
-        serial = Random(1000);
-    WriteBirthNumber(p.BirthNumber, prefix, serial, nineDigits);
+    WriteBirthNumber(p.BirthNumber, who.Prefix, who.Serial, who.NineDigits);
 
     DrawValidNames(p, birth.Year);
-    const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName);
+    const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName, who.AddressNumber);
     DrawValidHome(p);
 
     p.Title.clear();
@@ -515,39 +498,14 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
         WritePhoneNumber(*number, first, middle, Random(1000));
     }
 
-    const std::string_view mailName = std::string_view(p.EmailAddress).substr(0, at);
-    BuildPlainWebAddress(p.WebAddress, mailName);
-    // The name's hash last: read right after its letters were written one by one, it waited for them to reach the
-    // cache.
-    MadeKey =
-        ValidRegistry::Key{ValidRegistry::NameKey(mailName), ValidRegistry::PlaceOf(birth, p.Sex == 'Z', nineDigits),
-                           static_cast<int16_t>(serial), nineDigits};
-    // Both fetches at once: each waits less for memory where the other is under way.
-    if (Registry)
-        Registry->Expect(*MadeKey);
+    BuildPlainWebAddress(p.WebAddress, std::string_view(p.EmailAddress).substr(0, at));
 }
 
-Generator::AgeBirthDays Generator::BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today)
+const ValidIdentities& Generator::IdentitiesFor(const CalendarDate& today)
 {
-    constexpr int64_t MostAgesKept = 1000;
-    const auto daysOf = [&today](int32_t each) {
-        const DayWindow days = BirthDaysForAges(each, each, today);
-        return AgeBirthDays{days, DatesFrom(DateOfDayNumber(days.First))};
-    };
-    const int64_t count = int64_t{ages.Oldest} - ages.Youngest + 1;
-    if (count > MostAgesKept)
-        return daysOf(age);
-    const bool kept = !m_ageDays.empty() && ages.Youngest == m_ageDaysAges.Youngest &&
-                      ages.Oldest == m_ageDaysAges.Oldest && today.Day == m_ageDaysToday.Day &&
-                      today.Month == m_ageDaysToday.Month && today.Year == m_ageDaysToday.Year;
-    if (!kept) {
-        m_ageDays.clear();
-        for (int32_t each = ages.Youngest; each <= ages.Oldest; ++each)
-            m_ageDays.push_back(daysOf(each));
-        m_ageDaysAges = ages;
-        m_ageDaysToday = today;
-    }
-    return m_ageDays[static_cast<std::size_t>(age - ages.Youngest)];
+    if (!Identities || !Identities->Fits(Settings, today))
+        Identities = std::make_shared<const ValidIdentities>(Settings, today);
+    return *Identities;
 }
 
 bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t birthYear, int32_t age, int32_t thisYear)

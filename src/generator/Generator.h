@@ -7,7 +7,7 @@
 #include "generator/Person.h"
 #include "generator/Random.h"
 #include "generator/Titles.h"
-#include "generator/ValidRegistry.h"
+#include "generator/ValidIdentities.h"
 #include "lists/RefLists.h"
 #include "lists/ValidTables.h"
 #include "work/Work.h"
@@ -69,10 +69,6 @@ public:
     std::unique_ptr<RandomSource> ExchangeRandomSource(std::unique_ptr<RandomSource> source);
     // The streams of a run's blocks, taken where the source stands now (RandomSource::Split).
     std::unique_ptr<RandomSource> SplitRandom(int64_t block) const { return m_random->Split(block); }
-    // Where the stream stands now, for a PCG source, as every stream of a run's blocks is; null for any other.
-    const pcg32* StreamPosition() const { return m_pcg ? &m_pcg->Position() : nullptr; }
-    // Draws on from position, where a PCG stream stood: the person made next is the one made from there before.
-    void ResumeStream(const pcg32& position);
 
     TRefLists Lists;
     TGenSettings Settings;
@@ -82,7 +78,8 @@ public:
     // years on today; has a birth number of nine digits (born before 1954) or ten divisible by 11; a title only
     // where TitleFits; height and weight by age and sex within the window's outer limits; nine-digit phone numbers,
     // the mobile one from the operators' prefixes, the fixed ones from the area codes of the postal code's region;
-    // plain ASCII addresses. Uniqueness within a run is the run's ValidRegistry's work, not the person's.
+    // plain ASCII addresses that end in the person's address number. The identities make birth numbers and
+    // addresses unique within the run.
     bool ValidPersons = false;
     // The valid profile's facts: where the persons of each postal pair live and the first names of each year of
     // birth. With them a valid person's first name is one borne by its sex in its year of birth, by the share of its
@@ -96,24 +93,21 @@ public:
     // last does so first.
     void BindValidFacts();
     // The day to which the valid profile counts ages and titles; unset, it is today, read person by person. A run
-    // sets it to the day its registry counts to, so that every person of the run, made on whichever thread, and
-    // made again from where its draws began, counts to that one day.
+    // sets it to the day its identities count to, so that every person of the run, made on whichever thread,
+    // counts to that one day.
     std::optional<CalendarDate> ValidToday;
-    // The registry that will make this generator's valid persons unique, where they pass through it on this thread
-    // right after they are made; null otherwise. The generator only tells it each person's key as it finishes the
-    // person, so that it fetches what it will look up; the persons are the same with it or without.
-    const ValidRegistry* Registry = nullptr;
-    // The ValidRegistry key of the person made last, worked out as it was made, where it follows the valid profile;
-    // unset otherwise, and from the start of every person made.
-    std::optional<ValidRegistry::Key> MadeKey;
+    // Who each valid person of the run is: its sex, birth day, birth number and address number, by its personal
+    // number. A run sets them, shuffled by its seed; a generator whose identities are missing or are those of other
+    // settings or another day makes its own, unshuffled, when it makes a valid person.
+    std::shared_ptr<const ValidIdentities> Identities;
     TPerson Person;
     // Indexed from 1; element 0 is unused and stays 0.
     std::vector<int32_t> PostalPool;
     std::vector<int32_t> StreetPool;
 
 private:
-    // The valid profile's person, drawn in this order: age, birth day, sex, birth number serial (again while it has
-    // no check digit), names, home, title (from 21 only), height and weight, mobile, phone and fax numbers.
+    // The valid profile's person: its identity by its personal number, then drawn in this order: names, home, title
+    // (from 21 only), height and weight, mobile, phone and fax numbers.
     void GenerateValidPerson(int32_t k, TPerson& p);
     // The tables this generator draws from: its run's, for a generator of another thread, else its own.
     const TRefLists& RunLists() const { return m_runLists ? *m_runLists : Lists; }
@@ -135,14 +129,8 @@ private:
     void DrawPoolStreet(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
-    // The birth days of a person of age, one of ages, on today, and their dates: worked out once a day and age
-    // range for a range of up to a thousand ages, and person by person for a wider one.
-    struct AgeBirthDays
-    {
-        DayWindow Days;
-        DatesFrom Dates;
-    };
-    AgeBirthDays BirthDaysOfAge(int32_t age, const AgeRange& ages, const CalendarDate& today);
+    // Identities for this generator's settings on today, made unshuffled where it has none for them.
+    const ValidIdentities& IdentitiesFor(const CalendarDate& today);
     // YearOf(TodayText()), worked out again only when today's text changes.
     int32_t CurrentYear();
     // Whether the title of the title list's entry fits a person born in birthYear, age years old in thisYear.
@@ -162,10 +150,6 @@ private:
     const TRefLists* m_runLists = nullptr;
     std::string m_todayText;
     int32_t m_todayYear = 0;
-    // The valid profile's birth days of each age of m_ageDaysAges, as of m_ageDaysToday.
-    std::vector<AgeBirthDays> m_ageDays;
-    AgeRange m_ageDaysAges;
-    CalendarDate m_ageDaysToday;
     // What the titles drawn so far demand, by their entry in the title list, each with the text it was read from:
     // an entry whose text has changed since, as a list loaded anew may have, is read again.
     struct KnownTitle

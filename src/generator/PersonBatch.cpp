@@ -4,11 +4,6 @@
 #include <stdexcept>
 
 namespace {
-// Where some texts stand among TextFields.
-constexpr std::size_t BirthNumberText = 0;
-constexpr std::size_t EmailAddressText = 10;
-constexpr std::size_t WebAddressText = 11;
-
 // Every field of TPerson but Sex, which the record keeps as it is.
 constexpr int32_t TPerson::*NumberFields[] = {
     &TPerson::PersonalNumber, &TPerson::HouseNumber,   &TPerson::PostalCode, &TPerson::CentreNumber,
@@ -20,13 +15,6 @@ constexpr std::string TPerson::*TextFields[] = {
     &TPerson::Street,      &TPerson::Municipality, &TPerson::Title,        &TPerson::MobileNumber,
     &TPerson::PhoneNumber, &TPerson::FaxNumber,    &TPerson::EmailAddress, &TPerson::WebAddress,
 };
-} // namespace
-
-static_assert(TextFields[BirthNumberText] == &TPerson::BirthNumber &&
-              TextFields[EmailAddressText] == &TPerson::EmailAddress &&
-              TextFields[WebAddressText] == &TPerson::WebAddress);
-
-namespace {
 // The texts fields of person, appended to text one after the other, each one's end in text into ends.
 template <std::size_t N>
 void PackTexts(std::string& text, const TPerson& person, std::string TPerson::*const (&fields)[N], uint32_t (&ends)[N])
@@ -38,7 +26,7 @@ void PackTexts(std::string& text, const TPerson& person, std::string TPerson::*c
             throw std::length_error("a batch of persons holds more than 4 GB of text");
         ends[i] = static_cast<uint32_t>(end);
     }
-    // The texts' room in one step, then each copied in: a person is packed on every valid run's threads.
+    // The texts' room in one step, then each copied in: a person is packed on every thread of a run.
     std::size_t begin = text.size();
     text.resize(end);
     for (const auto field : fields) {
@@ -46,14 +34,6 @@ void PackTexts(std::string& text, const TPerson& person, std::string TPerson::*c
         std::memcpy(text.data() + begin, value.data(), value.size());
         begin += value.size();
     }
-}
-
-// Text t of the record whose texts end at ends, the record before it ending at before.
-template <std::size_t N>
-std::string_view PackedText(const std::string& text, const uint32_t (&ends)[N], std::size_t before, std::size_t t)
-{
-    const std::size_t begin = t > 0 ? ends[t - 1] : before;
-    return std::string_view(text).substr(begin, ends[t] - begin);
 }
 } // namespace
 
@@ -85,24 +65,4 @@ void PersonBatch::Unpack(std::size_t i, TPerson& person) const
         begin = record.TextEnds[t];
     }
     person.Sex = record.Sex;
-}
-
-std::string_view PersonBatch::TextOf(std::size_t i, std::size_t text) const
-{
-    return PackedText(m_text, m_records[i].TextEnds, i == 0 ? 0 : m_records[i - 1].TextEnds[TextCount - 1], text);
-}
-
-std::string_view PersonBatch::BirthNumberOf(std::size_t i) const
-{
-    return TextOf(i, BirthNumberText);
-}
-
-std::string_view PersonBatch::EmailAddressOf(std::size_t i) const
-{
-    return TextOf(i, EmailAddressText);
-}
-
-std::string_view PersonBatch::WebAddressOf(std::size_t i) const
-{
-    return TextOf(i, WebAddressText);
 }

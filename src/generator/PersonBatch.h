@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A run's later blocks wait whole in memory until their turn to be written; packed, a person takes about a third of
@@ -19,14 +18,8 @@ public:
     std::size_t Size() const { return m_records.size(); }
     // Person i (from 0) into person, reusing the buffers of its texts.
     void Unpack(std::size_t i, TPerson& person) const;
-    // Texts of person i without unpacking it.
-    std::string_view BirthNumberOf(std::size_t i) const;
-    std::string_view EmailAddressOf(std::size_t i) const;
-    std::string_view WebAddressOf(std::size_t i) const;
 
 private:
-    std::string_view TextOf(std::size_t i, std::size_t text) const;
-
     static constexpr std::size_t NumberCount = 9;
     static constexpr std::size_t TextCount = 12;
     struct Record

@@ -42,9 +42,6 @@ public:
     // Block b ≥ 1 draws from PCG's stream b, its start mixed from b and the next two numbers of a copy of this
     // engine, so that neither neighbouring blocks nor neighbouring seeds share a visible pattern.
     std::unique_ptr<RandomSource> Split(int64_t block) const override;
-    // Where the stream stands now: a source put there later with GoTo draws the same numbers as this one from here.
-    const pcg32& Position() const { return m_engine; }
-    void GoTo(const pcg32& position) { m_engine = position; }
 
 private:
     PcgRandom(uint64_t seed, uint64_t stream);

@@ -3,7 +3,6 @@
 // on several threads, and a run can be cut into parts for several machines; every way gives the same bytes.
 
 #include "generator/Generator.h"
-#include "generator/ValidRegistry.h"
 #include "output/OutputColumns.h"
 #include "output/RowSink.h"
 
@@ -22,10 +21,6 @@ struct ProgressReceiver
 // draws from a stream of its own, derived from where the pools left the run's stream and the block's number, so
 // that blocks can be made apart, on any thread or machine, with the same persons.
 inline constexpr int32_t BlockPersons = 65536;
-
-// A step without draws that every person of a run passes through in person order, after it is made and before
-// its row is written; it may change the person. Whatever it throws ends the run.
-using PersonStage = std::function<void(TPerson& person)>;
 
 // Part Index of Count equal parts of a run's persons, both from 1.
 struct RunShard
@@ -49,16 +44,12 @@ struct RunOptions
 {
     // Threads that make persons. With 1 the calling thread makes each person just before its row; with more they
     // make whole blocks while the calling thread writes the rows, in order, as they come. For a receiver whose rows
-    // stand alone as bytes (PreparedRows, as CSV's), they make the rows too, unless a stage is given; the valid
-    // profile's registry alone is no such stage: the calling thread puts what it changes into the rows.
+    // stand alone as bytes (PreparedRows, as CSV's), they make the rows too.
     int32_t Jobs = 1;
     // The part of the run to write. The header, the pools and the persons are those of the whole run, personal
     // numbers included; the part's rows follow its header, so that the parts of a CSV run joined without their
     // repeated headers are the whole run. The persons of the part's first block before it are made and dropped.
     RunShard Shard;
-    // Applied to every person made. For a part, that is every person from 1 on: the stage sees what it would see
-    // in the whole run, and only the part's persons are written.
-    PersonStage Stage;
 };
 
 // Lowers the pool sizes to the loaded counts where larger (they stay lowered) and draws both pools,
@@ -69,16 +60,16 @@ void DrawPools(Generator& generator);
 inline constexpr int32_t MaxPersonCount = std::numeric_limits<int32_t>::max() - 3;
 
 // Persons first … last from the generator's current stream, each in its turn: the bar moves to k + 2, person k is
-// made, the registry (when given) makes it unique among those before, its row k + 1 is written. Nothing when
-// first > last; first below 1 or last above MaxPersonCount + 1 throws std::invalid_argument.
+// made, its row k + 1 is written. Nothing when first > last; first below 1 or last above MaxPersonCount + 1 throws
+// std::invalid_argument.
 void WritePersons(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress,
-                  int32_t first, int32_t last, ValidRegistry* registry = nullptr);
+                  int32_t first, int32_t last);
 
 // OpenSheet, header, pools, persons 1 … PersonCount + 1 (or the part's) in rows 2 …, ShowSheet. The bar runs over
-// the persons made, from the first one's position to the last one's. Afterwards Person holds the last person made,
-// after the stage. With ValidPersons every person passes first through one ValidRegistry for the run, and a run
-// larger than the birth numbers of its ages and sexes throws BirthNumberRoomError before OpenSheet. Options that
-// make no sense throw std::invalid_argument before anything is written; any other exception ends the run where it
-// happens and travels up.
+// the persons made, from the first one's position to the last one's. Afterwards Person holds the last person made.
+// With ValidPersons the run's ValidIdentities, shuffled by the run's stream after the pools, give every person its
+// own birth number and address number, and a run whose men or women are more than the birth numbers of their ages
+// throws BirthNumberRoomError before OpenSheet. Options that make no sense throw std::invalid_argument before
+// anything is written; any other exception ends the run where it happens and travels up.
 void RunGeneration(Generator& generator, RowSink& sink, const ColumnTicks& ticks, const ProgressReceiver& progress = {},
                    const RunOptions& options = {});

@@ -467,7 +467,6 @@ public:
     }
     void ShowSheet() override {}
     void TakeRows(std::string& out, int32_t nextRow) override { m_records.TakeRows(out, nextRow); }
-    std::string_view EndRow() override { return m_records.EndRow(); }
 
 private:
     CsvRowSink m_records;
@@ -495,16 +494,6 @@ void CsvRowSink::TakeRows(std::string& out, int32_t nextRow)
     m_recordOpen = false;
     m_column = 0;
     m_pendingColumn = 0;
-}
-
-std::string_view CsvRowSink::EndRow()
-{
-    if (m_recordOpen)
-        EndRecord();
-    m_recordOpen = false;
-    m_column = 0;
-    m_pendingColumn = 0;
-    return {m_out.data(), m_used};
 }
 
 void CsvRowSink::PutPrepared(std::string_view bytes, int32_t lastRow)

@@ -42,7 +42,6 @@ private:
     // Records in memory only, from firstRow on, for a preparer; named as name in messages.
     CsvRowSink(const std::filesystem::path& name, int32_t firstRow);
     void TakeRows(std::string& out, int32_t nextRow);
-    std::string_view EndRow();
 
     // A cell that starts a row, comes again, comes out of order or has its format already.
     void PutOtherCell(int32_t row, int32_t column, const CellValue& value);

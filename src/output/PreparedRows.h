@@ -16,9 +16,6 @@ public:
     // Ends the row being written and appends the bytes of every row since the last call to out. The next row to
     // come is nextRow; rows between are not this preparer's.
     virtual void TakeRows(std::string& out, int32_t nextRow) = 0;
-    // Ends the row being written and shows the bytes of every row since the last TakeRows, that row's last: what
-    // TakeRows would append now, without taking it. The view lasts until the next cell.
-    virtual std::string_view EndRow() = 0;
 };
 
 // A receiver whose rows stand alone as bytes, so that other threads can make them while it writes those before.

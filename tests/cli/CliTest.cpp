@@ -228,7 +228,7 @@ TEST(Cli, ValidPersonsPassTheChecksInBothFormats)
         EXPECT_TRUE(numbers.insert(digits).second);
         for (std::size_t phone : {17u, 18u, 19u})
             EXPECT_THAT(fields[phone], testing::MatchesRegex("[0-9]{3} [0-9]{3} [0-9]{3}"));
-        EXPECT_THAT(fields[20], testing::MatchesRegex("[a-z]+\\.[a-z]+([2-9]|[1-9][0-9]+)?@example\\.com"));
+        EXPECT_THAT(fields[20], testing::MatchesRegex("[a-z]+\\.[a-z]+[1-9][0-9]*@example\\.com"));
         EXPECT_TRUE(mails.insert(fields[20]).second);
     }
 
@@ -248,6 +248,8 @@ TEST(Cli, ValidPersonsPassTheChecksInBothFormats)
     EXPECT_THAT(help.Out, testing::HasSubstr("  --valid "));
 }
 
+// Capacity is decided sex by sex before anything is written: a run its birth numbers hold is made whole, however
+// few are left over, and one they cannot hold is refused with the figures of the sex that lacks them.
 TEST(Cli, AValidRunLargerThanItsBirthNumbersIsRefusedAndWritesNothing)
 {
     Cli cli;
@@ -255,12 +257,24 @@ TEST(Cli, AValidRunLargerThanItsBirthNumbersIsRefusedAndWritesNothing)
         SCOPED_TRACE(output);
         const auto run = cli.Run(std::string("--valid --count 400000 --age 1-1 --male-share 0 -q -o ") + output);
         EXPECT_EQ(run.Status, 1);
-        EXPECT_THAT(run.Err, testing::MatchesRegex("generace-cli: The run makes 400000 persons, but only 3[0-9]{5} "
-                                                   "distinct birth numbers exist for women aged 1 to 1: make fewer "
-                                                   "persons or widen the age range\n"));
+        EXPECT_THAT(run.Err, testing::MatchesRegex("generace-cli: The run makes 400000 persons, all women, but only "
+                                                   "3[0-9]{5} distinct birth numbers exist for women aged 1 to 1: "
+                                                   "make fewer persons or widen the age range\n"));
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(cli.Work().Names(), std::vector<std::string>{});
     }
+    // Aged 99, 365 or 366 days of a thousand nine-digit numbers for each sex.
+    const auto shares = cli.Run("--valid --count 700000 --age 99-99 --male-share 2 -q -o -");
+    EXPECT_EQ(shares.Status, 1);
+    EXPECT_THAT(shares.Err, testing::MatchesRegex("generace-cli: The run makes 700000 persons, 140000 men and 560000 "
+                                                  "women, but only 36[56]000 distinct birth numbers exist for women "
+                                                  "aged 99 to 99: make fewer persons or widen the age range\n"));
+    EXPECT_EQ(shares.Out, "");
+    const auto nearlyFull = cli.Run("--valid --count 729000 --age 99-99 --columns birth-number -q -o -");
+    ASSERT_EQ(nearlyFull.Status, 0) << nearlyFull.Err;
+    const auto records = Lines(nearlyFull.Out, "\r\n");
+    EXPECT_EQ(records.size(), 729001u);
+    EXPECT_EQ(std::set<std::string>(records.begin(), records.end()).size(), records.size());
 }
 
 // Any number of threads, and the parts of a run joined without their repeated headers, give the bytes of the whole
@@ -302,8 +316,8 @@ TEST(Cli, ThreadsAndPartsGiveTheWholeRunsBytes)
     EXPECT_EQ(parts.Out, "True\n");
 }
 
-// A valid run's uniqueness depends on every person before: threads and parts must still give the whole run's bytes,
-// across a block's border, with birth numbers and addresses unique over the whole run.
+// A valid person is its personal number's alone: threads and parts give the whole run's bytes, across a block's
+// border, with birth numbers and addresses unique over the whole run.
 TEST(Cli, ValidRunsAreTheSameOnThreadsAndInParts)
 {
     Cli cli;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Persons with texts of every length, the empty one included, read back whole and by the texts read in place.
-TEST(PersonBatch, GivesBackEveryPersonAndItsTextsInPlace)
+// Persons with texts of every length, the empty one included, read back whole.
+TEST(PersonBatch, GivesBackEveryPerson)
 {
     std::vector<TPerson> persons(3);
     persons[0].BirthNumber = "8753051230";
@@ -25,8 +25,6 @@ TEST(PersonBatch, GivesBackEveryPersonAndItsTextsInPlace)
     ASSERT_EQ(batch.Size(), persons.size());
     for (std::size_t i = 0; i < persons.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "person " << i);
-        EXPECT_EQ(batch.BirthNumberOf(i), persons[i].BirthNumber);
-        EXPECT_EQ(batch.EmailAddressOf(i), persons[i].EmailAddress);
         TPerson back;
         batch.Unpack(i, back);
         EXPECT_EQ(back.BirthNumber, persons[i].BirthNumber);

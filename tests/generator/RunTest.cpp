@@ -244,19 +244,17 @@ TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
         const char* name;
         std::optional<std::size_t> failAt; // the sink call that fails
         int32_t centreCount;               // -1 makes every person fail
-        bool failingStage;                 // the stage fails at person 2
         const char* message;
         std::size_t callsKept;
         std::vector<std::string> progress;
         int32_t postalPoolSize;
     };
     const FailureCase cases[] = {
-        {"opening the sheet", 0, 0, false, "sink failed", 0, {}, 100},
-        {"header", 1, 0, false, "sink failed", 1, {}, 100},
-        {"making the first person", std::nullopt, -1, false, "random bound is negative", 2, {"range 3-4 at 3", "3"}, 3},
-        {"second person's stage", std::nullopt, 0, true, "stage failed", 3, {"range 3-4 at 3", "3", "4"}, 3},
-        {"second person's row", 3, 0, false, "sink failed", 3, {"range 3-4 at 3", "3", "4"}, 3},
-        {"showing the sheet", 4, 0, false, "sink failed", 4, {"range 3-4 at 3", "3", "4"}, 3},
+        {"opening the sheet", 0, 0, "sink failed", 0, {}, 100},
+        {"header", 1, 0, "sink failed", 1, {}, 100},
+        {"making the first person", std::nullopt, -1, "random bound is negative", 2, {"range 3-4 at 3", "3"}, 3},
+        {"second person's row", 3, 0, "sink failed", 3, {"range 3-4 at 3", "3", "4"}, 3},
+        {"showing the sheet", 4, 0, "sink failed", 4, {"range 3-4 at 3", "3", "4"}, 3},
     };
     for (int32_t jobs : {1, 3}) {
         for (const auto& c : cases) {
@@ -266,12 +264,7 @@ TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
             m_generator.Settings.PersonCount = 1;
             m_generator.Settings.PostalPoolSize = 100;
             m_generator.Settings.CentreCount = c.centreCount;
-            RunOptions options = Threads(jobs);
-            if (c.failingStage)
-                options.Stage = [](TPerson& person) {
-                    if (person.PersonalNumber == 2)
-                        throw std::runtime_error("stage failed");
-                };
+            const RunOptions options = Threads(jobs);
             RecordingSink sink;
             sink.FailAt = c.failAt;
             try {
@@ -287,8 +280,8 @@ TEST_F(RunTest, FailureEndsTheRunWhereItHappens)
     }
 }
 
-// A valid run on one thread makes a few persons ahead of its registry. A person that cannot be made still ends the
-// run after the rows of every person before it, with the bar on its own position, as a run made in turn ends.
+// A valid person that cannot be made ends the run after the rows of every person before it, with the bar on its own
+// position.
 TEST_F(RunTest, AValidPersonThatCannotBeMadeEndsTheRunAfterThoseBeforeIt)
 {
     m_generator.ValidPersons = true;
@@ -304,14 +297,20 @@ TEST_F(RunTest, AValidPersonThatCannotBeMadeEndsTheRunAfterThoseBeforeIt)
             return bound == 0 ? 0 : static_cast<int32_t>(draws * 7919 % bound);
         });
     };
+    // Where person 4's draws begin: the bar moves to its position before it is made.
     m_generator.SetRandomSource(counted());
-    m_generator.Settings.PersonCount = 2;
-    RecordingSink three;
-    Run(three, OnlyPersonalNumber());
-    ASSERT_EQ(three.Calls.size(), 2u + 3 + 1);
+    m_generator.Settings.PersonCount = 9;
+    std::optional<int64_t> fourth;
+    const ProgressReceiver count{{}, [&](int32_t position) {
+                                     if (position == 6)
+                                         fourth = draws;
+                                 }};
+    RecordingSink whole;
+    RunGeneration(m_generator, whole, OnlyPersonalNumber(), count);
+    ASSERT_TRUE(fourth.has_value());
 
-    // The first draw of person 4 fails, in the first group of persons made ahead.
-    failAt = draws;
+    // The first draw of person 4 fails.
+    failAt = fourth;
     m_generator.SetRandomSource(counted());
     m_generator.Settings.PersonCount = 9;
     m_progress.clear();
@@ -482,57 +481,6 @@ TEST_F(RunTest, ThreadsAndPartsGiveTheBytesOfTheWholeRun)
         const std::string joined = JoinedParts(c.persons, c.parts, Threads(c.jobs));
         EXPECT_EQ(joined.size(), whole[c.persons].size());
         EXPECT_TRUE(joined == whole[c.persons]) << "the bytes differ";
-    }
-}
-
-// A stand-in for a stage that makes addresses unique: the second "novak.jan@…" becomes "novak.jan2@…". What it
-// writes depends on every person before, so a part comes out right only if the stage saw them all, in order.
-class UniqueMailStage
-{
-public:
-    void operator()(TPerson& person)
-    {
-        Seen.push_back(person.PersonalNumber);
-        const int32_t earlier = m_count[person.EmailAddress]++;
-        if (earlier > 0)
-            person.EmailAddress.insert(person.EmailAddress.find('@'), std::to_string(earlier + 1));
-    }
-    std::vector<int32_t> Seen;
-
-private:
-    std::map<std::string, int32_t> m_count;
-};
-
-TEST_F(RunTest, TheStageSeesEveryPersonInOrderBeforeItsRow)
-{
-    constexpr int32_t Persons = 150000;
-    UniqueMailStage reference;
-    RunOptions options;
-    options.Stage = std::ref(reference);
-    const std::string whole = CsvRun(Persons, options);
-    ASSERT_EQ(reference.Seen.size(), static_cast<std::size_t>(Persons));
-    for (int32_t k = 1; k <= Persons; ++k)
-        ASSERT_EQ(reference.Seen[static_cast<std::size_t>(k - 1)], k);
-    EXPECT_NE(whole.find(",novakova.eva2@example.com,"), std::string::npos) << "the stage's change was not written";
-
-    struct Case
-    {
-        int32_t jobs;
-        int32_t parts;
-    };
-    for (const auto& c : {Case{4, 1}, Case{1, 3}, Case{3, 3}}) {
-        SCOPED_TRACE(testing::Message() << c.jobs << " threads, " << c.parts << " parts");
-        std::string joined;
-        for (int32_t index = 1; index <= c.parts; ++index) {
-            UniqueMailStage stage;
-            options = Threads(c.jobs, {index, c.parts});
-            options.Stage = std::ref(stage);
-            const std::string part = CsvRun(Persons, options);
-            joined += index == 1 ? part : part.substr(part.find("\r\n") + 2);
-            const PersonRange range = ShardPersons(Persons, {index, c.parts});
-            EXPECT_EQ(stage.Seen.size(), static_cast<std::size_t>(range.Last));
-        }
-        EXPECT_TRUE(joined == whole) << "the bytes differ";
     }
 }
 

@@ -1,6 +1,6 @@
 #include "generator/BirthNumbers.h"
 #include "generator/Run.h"
-#include "generator/ValidRegistry.h"
+#include "generator/ValidIdentities.h"
 #include "output/CsvRowSink.h"
 #include "support/RecordingSink.h"
 #include "support/TempFolder.h"
@@ -116,22 +116,24 @@ std::vector<std::string> MobileBeginnings()
     return beginnings;
 }
 
-// name[digits]@example.com or www.name[digits].cz, where name is letters, one separator, letters; the digits, when
-// there, a number from 2.
-bool IsAddress(std::string_view text, std::string_view front, char separator, std::string_view back)
+// name{number}@example.com or www.name{number}.cz, where name is letters, one separator, letters, and number one
+// from 1 on; returns the number, or 0 where the address is not so.
+int64_t AddressNumber(std::string_view text, std::string_view front, char separator, std::string_view back)
 {
     if (!text.starts_with(front) || !text.ends_with(back))
-        return false;
+        return 0;
     std::string_view name = text.substr(front.size(), text.size() - front.size() - back.size());
     const std::size_t digits = name.find_first_of("0123456789");
-    if (digits != std::string_view::npos) {
-        const std::string_view number = name.substr(digits);
-        if (!AllDigits(number) || number[0] == '0' || number == "1")
-            return false;
-        name = name.substr(0, digits);
-    }
+    if (digits == std::string_view::npos)
+        return 0;
+    const std::string_view number = name.substr(digits);
+    if (!AllDigits(number) || number[0] == '0' || number.size() > 12)
+        return 0;
+    name = name.substr(0, digits);
     const auto parts = Split(name, std::string(1, separator));
-    return parts.size() == 2 && AllLetters(parts[0]) && AllLetters(parts[1]);
+    if (parts.size() != 2 || !AllLetters(parts[0]) || !AllLetters(parts[1]))
+        return 0;
+    return std::stoll(std::string(number));
 }
 
 // The earliest age and the years each fixture title was awarded in.
@@ -172,10 +174,8 @@ protected:
         return rows;
     }
 
-    // The CSV of a run seeded with seed on jobs threads, header and all, or of its part shard, with stage beside the
-    // registry.
-    std::string RunCsv(const ColumnTicks& ticks, uint64_t seed, int32_t jobs, RunShard shard = {},
-                       PersonStage stage = {})
+    // The CSV of a run seeded with seed on jobs threads, header and all, or of its part shard.
+    std::string RunCsv(const ColumnTicks& ticks, uint64_t seed, int32_t jobs, RunShard shard = {})
     {
         m_generator.Seed(seed);
         std::ostringstream out;
@@ -183,7 +183,6 @@ protected:
         RunOptions options;
         options.Jobs = jobs;
         options.Shard = shard;
-        options.Stage = std::move(stage);
         RunGeneration(m_generator, sink, ticks, {}, options);
         return out.str();
     }
@@ -276,11 +275,9 @@ TEST_F(ValidPersonsTest, EveryPersonOfAHundredThousandPassesTheChecks)
         {"110 00", {"2"}}, {"602 00", {"51", "53", "54"}}, {"702 00", {"55", "59"}}, {"370 01", {"38"}}};
     const auto mobile = MobileBeginnings();
     std::set<std::string> birthNumbers;
-    std::set<std::string> mails;
-    std::set<std::string> webs;
+    std::set<int64_t> numbers;
     std::map<std::string, int> titles;
     int nineDigits = 0;
-    int numbered = 0;
     for (const auto& row : rows) {
         ASSERT_EQ(row.size(), 22u);
         SCOPED_TRACE(testing::Message() << "person " << row[0]);
@@ -318,34 +315,22 @@ TEST_F(ValidPersonsTest, EveryPersonOfAHundredThousandPassesTheChecks)
         ASSERT_TRUE(IsPhoneNumber(row[PhoneColumn], codes)) << row[PhoneColumn] << " in " << row[PostalColumn];
         ASSERT_TRUE(IsPhoneNumber(row[FaxColumn], codes)) << row[FaxColumn] << " in " << row[PostalColumn];
 
-        ASSERT_TRUE(IsAddress(row[MailColumn], "", '.', "@example.com")) << row[MailColumn];
-        ASSERT_TRUE(IsAddress(row[WebColumn], "www.", '-', ".cz")) << row[WebColumn];
-        ASSERT_TRUE(mails.insert(row[MailColumn]).second) << row[MailColumn];
-        ASSERT_TRUE(webs.insert(row[WebColumn]).second) << row[WebColumn];
-        numbered += row[MailColumn].find_first_of("0123456789") != std::string::npos ? 1 : 0;
+        // Addresses of different numbers differ: each number once, the same in the e-mail and the web address.
+        const int64_t number = AddressNumber(row[MailColumn], "", '.', "@example.com");
+        ASSERT_GT(number, 0) << row[MailColumn];
+        ASSERT_LE(number, 100000) << row[MailColumn];
+        ASSERT_EQ(AddressNumber(row[WebColumn], "www.", '-', ".cz"), number) << row[WebColumn];
+        ASSERT_TRUE(numbers.insert(number).second) << row[MailColumn];
     }
-    // The run reached every rule: nine-digit numbers, numbered addresses, every title the ages allow.
+    // The run reached every rule: nine-digit numbers, every title the ages allow.
     EXPECT_GT(nineDigits, 20000);
-    EXPECT_GT(numbered, 90000);
     for (const char* title : {"Ing.", "Bc.", "prof.", "RSDr.", "Ph.D.", "Kpt."})
         EXPECT_GT(titles[title], 100) << title;
 }
 
-// The run tells its registry of each person as it is made; after the run the generator must not point at it.
-TEST_F(ValidPersonsTest, ARunLetsGoOfItsRegistry)
-{
-    m_generator.Settings.PersonCount = 9;
-    m_generator.Seed(5);
-    m_generator.ValidPersons = true;
-    EXPECT_EQ(RunRows().size(), 10u);
-    EXPECT_EQ(m_generator.Registry, nullptr);
-    m_generator.GeneratePerson(1);
-    EXPECT_EQ(m_generator.Person.PersonalNumber, 1);
-}
-
-// On several threads the rows are made before the registry has seen their persons and put right afterwards: each
-// must come out as one thread writes it, whichever of its cells the registry changes and whichever are written.
-TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
+// A valid person is its personal number's whatever thread or part makes it: every row comes out as one thread writes
+// it, whichever columns are written.
+TEST_F(ValidPersonsTest, RowsMadeOnThreadsAndInPartsAreThoseOfOneThreadWhateverTheColumns)
 {
     // Megabytes of rows: only the first line that differs is shown.
     const auto expectSame = [](const std::string& got, const std::string& expected) {
@@ -360,8 +345,7 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
         };
         ADD_FAILURE() << "line " << line << " is\n  " << lineOf(got, g) << "\ninstead of\n  " << lineOf(expected, e);
     };
-    // Two blocks; one age, so that many persons share a birth day and a name: most of them get another birth
-    // number or a numbered address.
+    // Two blocks; one age, so that many persons share a birth day and a name.
     m_generator.Settings.PersonCount = 70000;
     m_generator.Settings.AgeFrom = 1;
     m_generator.Settings.AgeTo = 1;
@@ -390,8 +374,7 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
         EXPECT_EQ(m_generator.Person.EmailAddress, last.EmailAddress);
         EXPECT_EQ(m_generator.Person.WebAddress, last.WebAddress);
     }
-    // Parts, on one thread and on two: each passes every person from the first through the registry, and writes
-    // only its own.
+    // Parts, on one thread and on two, each making only its own block's persons.
     const std::string whole = run(ColumnTicks().set(), 1);
     for (const int32_t jobs : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "parts on " << jobs << " threads");
@@ -402,70 +385,9 @@ TEST_F(ValidPersonsTest, RowsMadeOnThreadsAreThoseOfOneThreadWhateverTheColumns)
         }
         expectSame(joined, whole);
     }
-    // A stage beside the registry sees each person as the registry left it, and leaves the run as it is, on one
-    // thread and then on three, whose persons come packed from the threads.
-    for (const int32_t jobs : {1, 3}) {
-        SCOPED_TRACE(testing::Message() << "a stage beside the registry on " << jobs << " threads");
-        std::vector<std::string> seen;
-        const std::string staged =
-            RunCsv(ColumnTicks().set(), 9, jobs, {}, [&seen](TPerson& person) { seen.push_back(person.EmailAddress); });
-        expectSame(staged, whole);
-        EXPECT_EQ(seen.size(), 70001u);
-        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "the stage saw a mail twice";
-    }
 }
 
-// Rows that keep their bytes come in long runs where a row rarely changes: here only a birth number that was taken
-// already changes a row, one in hundreds. Such runs go to the sink beside the rows made anew on the writing thread,
-// and must keep their place among them.
-TEST_F(ValidPersonsTest, LongRunsOfUnchangedRowsKeepTheirPlaceAmongRowsMadeAnew)
-{
-    m_generator.Settings.PersonCount = 69999;
-    m_generator.Settings.AgeFrom = 1;
-    m_generator.Settings.AgeTo = 110;
-    m_generator.ValidPersons = true;
-    ColumnTicks ticks = ColumnTicks().set();
-    ticks.reset(MailColumn).reset(WebColumn);
-    const std::string one = RunCsv(ticks, 5, 1);
-    const std::string two = RunCsv(ticks, 5, 2);
-    EXPECT_EQ(one.size(), two.size());
-    EXPECT_TRUE(one == two) << "rows made on two threads differ from those of one";
-}
-
-// Late in a run that nearly exhausts its birth numbers, days fill up and persons move to other days: threads must
-// still give the bytes of one thread, as the writing thread then takes the persons one by one.
-TEST_F(ValidPersonsTest, RowsMadeOnThreadsMatchOneThreadWhenDaysFillUp)
-{
-    // Men aged 1: 365 days of 909 ten-digit numbers each, 331,785 in all.
-    m_generator.Settings.PersonCount = 330999;
-    m_generator.Settings.AgeFrom = 1;
-    m_generator.Settings.AgeTo = 1;
-    m_generator.Settings.MaleShare = 10;
-    m_generator.ValidPersons = true;
-    ColumnTicks ticks;
-    ticks.set(BirthNumberColumn).set(BirthDateColumn).set(MailColumn);
-    const std::string one = RunCsv(ticks, 3, 1);
-    const std::string two = RunCsv(ticks, 3, 2);
-    EXPECT_TRUE(one == two) << "rows made on two threads differ from those of one";
-    // The fixture does what it is for: days were filled, so that later persons drawn there had to move.
-    std::set<std::string> numbers;
-    std::map<std::string, int> perDay;
-    std::istringstream lines(one);
-    std::string line;
-    std::getline(lines, line);
-    std::size_t rows = 0;
-    for (; std::getline(lines, line); ++rows) {
-        const std::size_t comma = line.find(',');
-        numbers.insert(line.substr(0, comma));
-        ++perDay[line.substr(comma + 1, line.find(',', comma + 1) - comma - 1)];
-    }
-    EXPECT_EQ(rows, 331000u);
-    EXPECT_EQ(numbers.size(), rows);
-    // A day holds 909 or 910 numbers, as the check digit allows.
-    EXPECT_GT(std::count_if(perDay.begin(), perDay.end(), [](const auto& day) { return day.second >= 909; }), 100);
-}
-
-// Midnight passes during the run: every person still counts to the day the run began, as its registry does, on
+// Midnight passes during the run: every person still counts to the day the run began, as its identities do, on
 // one thread and on threads alike.
 TEST_F(ValidPersonsTest, ARunPastMidnightCountsEveryAgeToTheDayItBegan)
 {
@@ -521,24 +443,21 @@ TEST_F(ValidPersonsTest, HeightAndWeightFollowAgeAndSex)
 
 TEST_F(ValidPersonsTest, ARunLargerThanItsBirthNumbersIsRefusedBeforeAnythingIsWritten)
 {
-    // Aged 80 on 15.12.2026: born 16.12.1945 … 15.12.1946, 365 days of a thousand nine-digit numbers per sex.
+    // Aged 80 on 15.12.2026: born 16.12.1945 … 15.12.1946, 365 days of a thousand nine-digit numbers per sex. A run
+    // the numbers hold is made whole to its last person, however few numbers are left.
     struct Case
     {
         int32_t maleShare;
         int32_t persons;
-        const char* message; // empty: the run goes ahead
+        const char* message; // empty: the run is made
     };
     const Case cases[] = {
         {0, 365001,
-         "The run makes 365001 persons, but only 365000 distinct birth numbers exist for women aged 80 to "
-         "80: make fewer persons or widen the age range"},
-        {10, 365001,
-         "The run makes 365001 persons, but only 365000 distinct birth numbers exist for men aged 80 to "
-         "80: make fewer persons or widen the age range"},
+         "The run makes 365001 persons, all women, but only 365000 distinct birth numbers exist for women aged 80 "
+         "to 80: make fewer persons or widen the age range"},
         {5, 730001,
-         "The run makes 730001 persons, but only 730000 distinct birth numbers exist for men and women aged "
-         "80 to 80: make fewer persons or widen the age range"},
-        {0, 365000, ""},
+         "The run makes 730001 persons, 365001 men and 365000 women, but only 365000 distinct birth numbers exist "
+         "for men aged 80 to 80: make fewer persons or widen the age range"},
         {5, 730000, ""},
     };
     for (const auto& c : cases) {
@@ -548,11 +467,14 @@ TEST_F(ValidPersonsTest, ARunLargerThanItsBirthNumbersIsRefusedBeforeAnythingIsW
         m_generator.Settings.MaleShare = c.maleShare;
         m_generator.Settings.PersonCount = c.persons - 1;
         m_generator.ValidPersons = true;
+        RecordingSink sink;
         if (*c.message == '\0') {
-            EXPECT_NO_THROW(ValidRegistry(m_generator.Settings, Today));
+            ColumnTicks number;
+            number.set(BirthNumberColumn);
+            EXPECT_NO_THROW(RunGeneration(m_generator, sink, number));
+            EXPECT_EQ(m_generator.Person.PersonalNumber, c.persons);
             continue;
         }
-        RecordingSink sink;
         try {
             RunGeneration(m_generator, sink, ColumnTicks().set());
             ADD_FAILURE() << "the run was not refused";
@@ -630,4 +552,68 @@ TEST_F(ValidPersonsTest, ATinyAgeRangeFilledToItsLastBirthNumberGivesEachOnce)
     EXPECT_EQ(sink.PerDay.size(), 365u);
     for (const auto& [day, count] : sink.PerDay)
         EXPECT_EQ(count, 1000) << day;
+}
+
+// The birth numbers and e-mail addresses a run writes, a bit each: ten million persons checked without holding
+// their text.
+class UniquenessSink final : public RowSink
+{
+public:
+    explicit UniquenessSink(int64_t persons) : m_numbers(2'000'000'000), m_addresses(static_cast<std::size_t>(persons) + 1)
+    {
+    }
+    std::vector<std::string> Faults;
+    int64_t Rows = 0;
+
+    void OpenSheet() override {}
+    void SetCellFormat(int32_t, int32_t, std::string_view) override {}
+    void ShowSheet() override {}
+    void PutCell(int32_t row, int32_t column, const CellValue& value) override
+    {
+        if (row == 1 || Faults.size() > 10)
+            return;
+        const auto text = std::get<std::string_view>(value);
+        if (column == 1) {
+            ++Rows;
+            // The first nine digits tell a ten-digit number, whose last is their check; nine-digit numbers apart.
+            if ((text.size() != 9 && text.size() != 10) || !AllDigits(text)) {
+                Faults.push_back("row " + std::to_string(row) + ": " + std::string(text));
+                return;
+            }
+            const std::size_t bit = (text.size() == 9 ? 1'000'000'000u : 0u) + std::stoul(std::string(text.substr(0, 9)));
+            if (m_numbers[bit])
+                Faults.push_back("row " + std::to_string(row) + ": " + std::string(text) + " again");
+            m_numbers[bit] = true;
+        } else {
+            // Names hold letters only, so addresses of different numbers differ.
+            const int64_t number = AddressNumber(text, "", '.', "@example.com");
+            if (number <= 0 || number >= static_cast<int64_t>(m_addresses.size()) ||
+                m_addresses[static_cast<std::size_t>(number)])
+                Faults.push_back("row " + std::to_string(row) + ": " + std::string(text));
+            else
+                m_addresses[static_cast<std::size_t>(number)] = true;
+        }
+    }
+
+private:
+    std::vector<bool> m_numbers;
+    std::vector<bool> m_addresses;
+};
+
+TEST_F(ValidPersonsTest, TenMillionPersonsShareNoBirthNumberAndNoEmailAddress)
+{
+    constexpr int64_t Persons = 10'000'000;
+    m_generator.Settings.PersonCount = Persons - 1;
+    m_generator.Settings.AgeFrom = 1;
+    m_generator.Settings.AgeTo = 110;
+    m_generator.Seed(10);
+    m_generator.ValidPersons = true;
+    ColumnTicks ticks;
+    ticks.set(BirthNumberColumn).set(MailColumn);
+    UniquenessSink sink(Persons);
+    RunOptions options;
+    options.Jobs = 2;
+    RunGeneration(m_generator, sink, ticks, {}, options);
+    EXPECT_EQ(sink.Faults, std::vector<std::string>{});
+    EXPECT_EQ(sink.Rows, Persons);
 }

@@ -162,17 +162,9 @@ TEST(CsvRowSink, PreparedRowsAreTheRowsItWouldWrite)
     for (int32_t row = 5; row < LastRow; ++row)
         writeRow(*late, row);
     late->TakeRows(second, LastRow);
-    // Rows ended one by one show what is taken later, each ending its record.
-    std::size_t ended = 0;
-    for (int32_t row = 2; row <= 3; ++row) {
+    for (int32_t row = 2; row <= 3; ++row)
         writeRow(*early, row);
-        const std::string_view shown = early->EndRow();
-        EXPECT_GT(shown.size(), ended);
-        EXPECT_TRUE(shown.ends_with("\r\n"));
-        ended = shown.size();
-    }
     early->TakeRows(first, 4);
-    EXPECT_EQ(first.size(), ended);
     writeRow(*early, 4);
     early->TakeRows(first, 5);
     ASSERT_GT(second.size(), std::size_t{1} << 18);

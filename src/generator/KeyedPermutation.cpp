@@ -1,0 +1,25 @@
+#include "generator/KeyedPermutation.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+// SplitMix64's step: from one key, round keys that share no visible pattern.
+uint64_t NextKey(uint64_t& state)
+{
+    uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+} // namespace
+
+KeyedPermutation::KeyedPermutation(uint64_t size, uint64_t key) : m_size(size)
+{
+    // Two bits at least, so that both parts have one; 64 at most, each part within the mix's 32-bit output.
+    const auto bits = static_cast<uint32_t>(std::max(2, static_cast<int>(std::bit_width(size - 1))));
+    m_lowBits = bits / 2;
+    m_highBits = bits - m_lowBits;
+    for (uint64_t& round : m_keys)
+        round = NextKey(key);
+}
