@@ -2,7 +2,6 @@
 // A keyed shuffle of the numbers 0 … n − 1 that needs no table: where any one number goes is worked out alone, in a
 // few dozen instructions, so that the persons of a run can each be given a different one on any thread or machine.
 
-#include <array>
 #include <cstdint>
 
 class KeyedPermutation
@@ -18,7 +17,7 @@ public:
     // Where x (below Size()) goes. A Feistel network over the fewest bits that hold every number is a shuffle of
     // all those bit patterns; one that lands at Size() or beyond is shuffled again until it lands below (cycle
     // walking), which keeps the shuffle one of 0 … Size() − 1. The patterns are fewer than twice the numbers, so a
-    // number takes two rounds of the network on average at most.
+    // number takes two passes through the network on average at most.
     uint64_t operator()(uint64_t x) const
     {
         if (m_size <= 1)
@@ -30,23 +29,27 @@ public:
     }
 
 private:
-    static constexpr int Rounds = 3;
-
-    // Each round hashes the low part with the round's key into the high part, then swaps them: the low part
-    // becomes the high one. With an odd number of bits the two parts differ by one bit, and their widths swap too.
+    // Three rounds. Each hashes the low part with the round's key into the high part, then swaps them: the low
+    // part becomes the high one. With an odd number of bits the two parts differ by one bit, and their widths swap
+    // too, so the first and the third round split the bits alike and the second the other way.
     uint64_t Encipher(uint64_t x) const
     {
-        uint32_t low = m_lowBits;
-        uint32_t high = m_highBits;
-        for (const uint64_t key : m_keys) {
-            const uint64_t right = x & ((uint64_t{1} << low) - 1);
-            const uint64_t left = x >> low;
-            x = (right << high) | (left ^ Mix(right, key, high));
-            const uint32_t swapped = low;
-            low = high;
-            high = swapped;
-        }
-        return x;
+        x = Round(x, m_narrow, m_wide, m_keys[0]);
+        x = Round(x, m_wide, m_narrow, m_keys[1]);
+        return Round(x, m_narrow, m_wide, m_keys[2]);
+    }
+
+    // The bits of one part: how many, and their mask.
+    struct Part
+    {
+        uint32_t Bits = 0;
+        uint64_t Mask = 0;
+    };
+
+    static uint64_t Round(uint64_t x, const Part& low, const Part& high, uint64_t key)
+    {
+        const uint64_t right = x & low.Mask;
+        return (right << high.Bits) | ((x >> low.Bits) ^ Mix(right, key, high.Bits));
     }
 
     // The top bits of a multiplication by an odd constant (Knuth's multiplicative hash): each depends on every bit
@@ -57,7 +60,7 @@ private:
     }
 
     uint64_t m_size = 0;
-    uint32_t m_lowBits = 0;
-    uint32_t m_highBits = 0;
-    std::array<uint64_t, Rounds> m_keys{};
+    Part m_narrow; // the low part of the first round
+    Part m_wide;   // its high part, a bit wider with an odd number of bits
+    uint64_t m_keys[3] = {};
 };

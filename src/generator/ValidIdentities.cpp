@@ -49,8 +49,14 @@ ValidIdentities::ValidIdentities(const TGenSettings& settings, const CalendarDat
     const int64_t share = std::clamp(settings.MaleShare, 0, 10);
     m_menCount = (m_persons * share + 5) / 10;
     const DayWindow window = BirthDaysForAges(m_ages.Youngest, m_ages.Oldest, today);
-    m_menNumbers = CountNumbers(window, 'M');
-    m_womenNumbers = CountNumbers(window, 'Z');
+    if (window.First <= window.Last) {
+        m_days = window.Last - window.First + 1;
+        m_firstYear = DateOfDayNumber(window.First).Year;
+        for (int32_t year = m_firstYear; year <= DateOfDayNumber(window.Last).Year + 1; ++year)
+            m_yearStarts.push_back(DayNumber({1, 1, year}) - window.First);
+    }
+    m_menNumbers = CountNumbers(false);
+    m_womenNumbers = CountNumbers(true);
     const int64_t women = m_persons - m_menCount;
     if (m_menCount > m_menNumbers.Total() || women > m_womenNumbers.Total())
         throw BirthNumberRoomError(
@@ -58,63 +64,77 @@ ValidIdentities::ValidIdentities(const TGenSettings& settings, const CalendarDat
     Shuffle(0);
 }
 
-ValidIdentities::SexNumbers ValidIdentities::CountNumbers(const DayWindow& window, char sex)
+ValidIdentities::SexNumbers ValidIdentities::CountNumbers(bool women) const
 {
     SexNumbers numbers;
-    numbers.Sex = sex;
-    numbers.FirstDay = window.First;
-    const int64_t firstTen = DayNumber({1, 1, FirstCheckedBirthYear});
-    if (window.First <= window.Last) {
-        numbers.NineDays = std::clamp<int64_t>(firstTen - window.First, 0, window.Last - window.First + 1);
-        numbers.TenDays = window.Last - window.First + 1 - numbers.NineDays;
-    }
+    numbers.Women = women;
+    int64_t firstTen = 0;
+    while (firstTen < m_days && HasNineDigitBirthNumber(DateOfDay(firstTen).Year))
+        ++firstTen;
+    numbers.NineDays = firstTen;
+    numbers.TenDays = m_days - firstTen;
     uint32_t tails = 0;
-    for (int64_t day = 0; day < numbers.TenDays; ++day) {
+    for (int64_t day = firstTen; day < m_days; ++day) {
         numbers.TailsBefore.push_back(tails);
-        const CalendarDate birth = DateOfDayNumber(window.First + numbers.NineDays + day);
-        tails += static_cast<uint32_t>(BirthNumberRoom(BirthNumberPrefix(birth, sex), false) - 900);
+        tails +=
+            static_cast<uint32_t>(BirthNumberRoom(BirthNumberPrefix(DateOfDay(day), women ? 'Z' : 'M'), false) - 900);
     }
     numbers.TailsBefore.push_back(tails);
     return numbers;
 }
 
-ValidIdentity ValidIdentities::NumberAt(const SexNumbers& numbers, uint64_t i)
+CalendarDate ValidIdentities::DateOfDay(int64_t day) const
+{
+    // No year is longer than 366 days, so this is the year or the one before it.
+    auto year = static_cast<std::size_t>((day - m_yearStarts[0]) / 366);
+    if (m_yearStarts[year + 1] <= day)
+        ++year;
+    const int64_t start = m_yearStarts[year];
+    const auto leap = static_cast<std::size_t>(m_yearStarts[year + 1] - start == 366 ? 1 : 0);
+    const auto dayOfYear = static_cast<std::size_t>(day - start);
+    const int32_t month = MonthOfDayOfYear[leap][dayOfYear];
+    return {static_cast<int32_t>(dayOfYear) - DaysBeforeMonth[leap][static_cast<std::size_t>(month - 1)] + 1, month,
+            m_firstYear + static_cast<int32_t>(year)};
+}
+
+ValidIdentity ValidIdentities::NumberAt(const SexNumbers& numbers, uint64_t i) const
 {
     ValidIdentity identity;
-    identity.Sex = numbers.Sex;
+    identity.Sex = numbers.Women ? 'Z' : 'M';
     const auto nine = static_cast<uint64_t>(numbers.NineDays) * 1000;
+    uint64_t day = 0;
+    uint32_t eleven = 0; // for ten digits, the serials before the eleven in which the number lies
+    uint32_t place = 0;  // and its place among the ten of them that have a check digit
     if (i < nine) {
-        identity.Birth = DateOfDayNumber(numbers.FirstDay + static_cast<int64_t>(i / 1000));
-        identity.Prefix = BirthNumberPrefix(identity.Birth, numbers.Sex);
+        day = i / 1000;
         identity.Serial = static_cast<int32_t>(i % 1000);
         identity.NineDigits = true;
-        return identity;
-    }
-    // Serials s of prefix · 1000 + s of remainder 10 have no check digit: one of every eleven, from the day's first
-    // such serial on.
-    const auto firstUnissued = [](int32_t prefix) {
-        return static_cast<int32_t>((21 - int64_t{prefix} * 1000 % 11) % 11);
-    };
-    const uint64_t j = i - nine;
-    const auto regular = static_cast<uint64_t>(numbers.TenDays) * 900;
-    int64_t day = 0;
-    int32_t eleven = 0; // serials before the eleven in which the number lies
-    int32_t place = 0;  // its place among the ten of them that have a check digit
-    if (j < regular) {
-        day = static_cast<int64_t>(j / 900);
-        eleven = static_cast<int32_t>(j % 900 / 10 * 11);
-        place = static_cast<int32_t>(j % 10);
     } else {
-        const auto tail = static_cast<uint32_t>(j - regular);
-        const auto after = std::upper_bound(numbers.TailsBefore.begin(), numbers.TailsBefore.end(), tail);
-        day = after - numbers.TailsBefore.begin() - 1;
-        eleven = 990;
-        place = static_cast<int32_t>(tail - numbers.TailsBefore[static_cast<std::size_t>(day)]);
+        const uint64_t j = i - nine;
+        const auto regular = static_cast<uint64_t>(numbers.TenDays) * 900;
+        if (j < regular) {
+            day = j / 900;
+            eleven = static_cast<uint32_t>(j % 900 / 10 * 11);
+            place = static_cast<uint32_t>(j % 10);
+        } else {
+            const auto tail = static_cast<uint32_t>(j - regular);
+            const auto after = std::upper_bound(numbers.TailsBefore.begin(), numbers.TailsBefore.end(), tail);
+            day = static_cast<uint64_t>(after - numbers.TailsBefore.begin() - 1);
+            eleven = 990;
+            place = tail - numbers.TailsBefore[day];
+        }
+        day += static_cast<uint64_t>(numbers.NineDays);
     }
-    identity.Birth = DateOfDayNumber(numbers.FirstDay + numbers.NineDays + day);
-    identity.Prefix = BirthNumberPrefix(identity.Birth, numbers.Sex);
-    const int32_t unissued = firstUnissued(identity.Prefix);
-    identity.Serial = eleven + place + (place >= unissued ? 1 : 0);
+    identity.Birth = DateOfDay(static_cast<int64_t>(day));
+    identity.Prefix =
+        ((identity.Birth.Year % 100 + 100) % 100 * 100 + identity.Birth.Month + (numbers.Women ? 50 : 0)) * 100 +
+        identity.Birth.Day;
+    if (!identity.NineDigits) {
+        // Serials s of prefix · 1000 + s of remainder 10 have no check digit: one of every eleven, from the day's
+        // first such serial on.
+        const uint32_t unissued = (21 - static_cast<uint32_t>(identity.Prefix) * 1000 % 11) % 11;
+        identity.Serial = static_cast<int32_t>(eleven + place + (place >= unissued ? 1 : 0));
+    }
     return identity;
 }
 

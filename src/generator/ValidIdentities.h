@@ -51,9 +51,8 @@ private:
     // Only these last, about one number in a hundred, need a look into memory.
     struct SexNumbers
     {
-        char Sex = 'M';
-        int64_t FirstDay = 0; // DayNumber of the first birth day
-        int64_t NineDays = 0; // days of nine-digit numbers from it
+        bool Women = false;
+        int64_t NineDays = 0; // days of nine-digit numbers from the run's first birth day
         int64_t TenDays = 0;  // days of ten-digit numbers after those
         // Of each ten-digit day, how many of the last serials come before its own; their sum last.
         std::vector<uint32_t> TailsBefore;
@@ -61,9 +60,12 @@ private:
         int64_t Total() const { return NineDays * 1000 + TenDays * 900 + int64_t{TailsBefore.back()}; }
     };
 
-    static SexNumbers CountNumbers(const DayWindow& window, char sex);
+    SexNumbers CountNumbers(bool women) const;
+    // The date of the run's birth day day (from 0), from the years' first days alone: a table of a few hundred
+    // bytes, where one of every day would be fetched from memory for nearly every person.
+    CalendarDate DateOfDay(int64_t day) const;
     // The identity of a sex's number i (below Total()), but its address number.
-    static ValidIdentity NumberAt(const SexNumbers& numbers, uint64_t i);
+    ValidIdentity NumberAt(const SexNumbers& numbers, uint64_t i) const;
     const SexNumbers& Numbers(bool women) const { return women ? m_womenNumbers : m_menNumbers; }
 
     AgeRange m_ages;
@@ -71,6 +73,11 @@ private:
     CalendarDate m_today;
     int64_t m_persons = 0;
     int64_t m_menCount = 0;
+    int64_t m_days = 0;      // the run's birth days
+    int32_t m_firstYear = 0; // the year of the first
+    // Of each year from m_firstYear on, the birth day of its 1 January, counted from the run's first (0 or less
+    // for the first year), and that of the year after the last.
+    std::vector<int64_t> m_yearStarts;
     SexNumbers m_menNumbers;
     SexNumbers m_womenNumbers;
     KeyedPermutation m_places;    // position − 1 → its place: a man below m_menCount
