@@ -457,7 +457,7 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     if (ValidFacts.get() != m_homesOf)
         BindValidFacts();
 
-    const ValidIdentity who = IdentitiesFor(today).Of(k);
+    const ValidIdentity who = IdentityOf(k, today);
     const CalendarDate& birth = who.Birth;
     p.Sex = who.Sex;
     p.Age = CompletedYears(birth, today);
@@ -501,11 +501,20 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     BuildPlainWebAddress(p.WebAddress, std::string_view(p.EmailAddress).substr(0, at));
 }
 
-const ValidIdentities& Generator::IdentitiesFor(const CalendarDate& today)
+ValidIdentity Generator::IdentityOf(int32_t k, const CalendarDate& today)
 {
     if (!Identities || !Identities->Fits(Settings, today))
         Identities = std::make_shared<const ValidIdentities>(Settings, today);
-    return *Identities;
+    if (m_aheadOf != Identities || k < m_aheadFirst || k >= m_aheadFirst + m_aheadCount) {
+        const int64_t left = Identities->Persons() - k + 1;
+        if (k < 1 || left < 1)
+            return Identities->Of(k);
+        m_aheadCount = std::min<int64_t>(left, IdentitiesAhead);
+        m_aheadFirst = k;
+        m_aheadOf = Identities;
+        Identities->OfPersons(k, std::span(m_ahead.data(), static_cast<std::size_t>(m_aheadCount)));
+    }
+    return m_ahead[static_cast<std::size_t>(k - m_aheadFirst)];
 }
 
 bool Generator::TitleEntryFits(int32_t entry, std::string_view title, int32_t birthYear, int32_t age, int32_t thisYear)

@@ -12,6 +12,7 @@
 #include "lists/ValidTables.h"
 #include "work/Work.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,8 +130,10 @@ private:
     void DrawPoolStreet(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).
     double DrawDeviation();
-    // Identities for this generator's settings on today, made unshuffled where it has none for them.
-    const ValidIdentities& IdentitiesFor(const CalendarDate& today);
+    // Person k's identity for this generator's settings on today, from identities made unshuffled where it has
+    // none for them. Persons are made in turn, so the next few persons' identities are worked out at once
+    // (ValidIdentities::OfPersons) and kept for them.
+    ValidIdentity IdentityOf(int32_t k, const CalendarDate& today);
     // YearOf(TodayText()), worked out again only when today's text changes.
     int32_t CurrentYear();
     // Whether the title of the title list's entry fits a person born in birthYear, age years old in thisYear.
@@ -146,6 +149,12 @@ private:
     // ValidFacts' homes of the postal pool's entries, and the facts they were looked up in.
     std::shared_ptr<const PoolHomes> m_homes;
     const ValidTables* m_homesOf = nullptr;
+    // The identities of persons m_aheadFirst … m_aheadFirst + m_aheadCount − 1 of m_aheadOf.
+    static constexpr std::size_t IdentitiesAhead = 16;
+    std::array<ValidIdentity, IdentitiesAhead> m_ahead{};
+    int64_t m_aheadFirst = 0;
+    int64_t m_aheadCount = 0;
+    std::shared_ptr<const ValidIdentities> m_aheadOf;
     // The run's tables, for a generator of another thread of a run; null when Lists is read.
     const TRefLists* m_runLists = nullptr;
     std::string m_todayText;

@@ -16,11 +16,11 @@ uint64_t NextKey(uint64_t& state)
 
 KeyedPermutation::KeyedPermutation(uint64_t size, uint64_t key) : m_size(size)
 {
-    // Two bits at least, so that both parts have one; 64 at most, each part within 32 bits.
+    // Half the bits of the largest number, at least one, in the low part; the high part takes the rest.
     const auto bits = static_cast<uint32_t>(std::max(2, static_cast<int>(std::bit_width(size - 1))));
-    const auto part = [](uint32_t partBits) { return Part{partBits, (uint64_t{1} << partBits) - 1}; };
-    m_narrow = part(bits / 2);
-    m_wide = part(bits - bits / 2);
+    m_lowBits = bits / 2;
+    m_lowMask = (uint64_t{1} << m_lowBits) - 1;
+    m_high = std::max<uint64_t>(1, (size + m_lowMask) >> m_lowBits);
     for (uint64_t& round : m_keys)
         round = NextKey(key);
 }

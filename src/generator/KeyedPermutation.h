@@ -14,10 +14,11 @@ public:
 
     uint64_t Size() const { return m_size; }
 
-    // Where x (below Size()) goes. A Feistel network over the fewest bits that hold every number is a shuffle of
-    // all those bit patterns; one that lands at Size() or beyond is shuffled again until it lands below (cycle
-    // walking), which keeps the shuffle one of 0 … Size() − 1. The patterns are fewer than twice the numbers, so a
-    // number takes two passes through the network on average at most.
+    // Where x (below Size()) goes. A number is split into a high part below m_high and a low part of m_lowBits
+    // bits, and three Feistel rounds shuffle all such pairs: each round adds a hash of one part to the other, the
+    // low part modulo its bits, the high part modulo m_high. The pairs are fewer than Size() + 2^m_lowBits, so the
+    // rare one that lands at Size() or beyond is shuffled again until it lands below (cycle walking), which keeps
+    // the shuffle one of 0 … Size() − 1.
     uint64_t operator()(uint64_t x) const
     {
         if (m_size <= 1)
@@ -29,38 +30,36 @@ public:
     }
 
 private:
-    // Three rounds. Each hashes the low part with the round's key into the high part, then swaps them: the low
-    // part becomes the high one. With an odd number of bits the two parts differ by one bit, and their widths swap
-    // too, so the first and the third round split the bits alike and the second the other way.
     uint64_t Encipher(uint64_t x) const
     {
-        x = Round(x, m_narrow, m_wide, m_keys[0]);
-        x = Round(x, m_wide, m_narrow, m_keys[1]);
-        return Round(x, m_narrow, m_wide, m_keys[2]);
+        uint64_t high = x >> m_lowBits;
+        uint64_t low = x & m_lowMask;
+        high = AddHigh(high, Mix(low, m_keys[0]));
+        low ^= Mix(high, m_keys[1]) >> (64 - m_lowBits);
+        high = AddHigh(high, Mix(low, m_keys[2]));
+        return high << m_lowBits | low;
     }
 
-    // The bits of one part: how many, and their mask.
-    struct Part
+    // high + a hash modulo m_high, the hash's top 32 bits scaled to 0 … m_high − 1 without a division.
+    uint64_t AddHigh(uint64_t high, uint64_t hash) const
     {
-        uint32_t Bits = 0;
-        uint64_t Mask = 0;
-    };
-
-    static uint64_t Round(uint64_t x, const Part& low, const Part& high, uint64_t key)
-    {
-        const uint64_t right = x & low.Mask;
-        return (right << high.Bits) | ((x >> low.Bits) ^ Mix(right, key, high.Bits));
+        const uint64_t sum = high + (((hash >> 32) * m_high) >> 32);
+        return sum >= m_high ? sum - m_high : sum;
     }
 
-    // The top bits of a multiplication by an odd constant (Knuth's multiplicative hash): each depends on every bit
-    // of the part and the key below it. One multiplication keeps a round short, which the next one waits for.
-    static uint64_t Mix(uint64_t part, uint64_t key, uint32_t bits)
+    // Two multiplications by odd constants with a fold between: every bit of the part and the key reaches every top
+    // bit. One alone (Knuth's multiplicative hash) spreads consecutive parts too evenly, in a pattern the next
+    // round carries on.
+    static uint64_t Mix(uint64_t part, uint64_t key)
     {
-        return ((part ^ key) * 0x9E3779B97F4A7C15u) >> (64 - bits);
+        uint64_t h = (part ^ key) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 32;
+        return h * 0xD6E8FEB86659FD93u;
     }
 
     uint64_t m_size = 0;
-    Part m_narrow; // the low part of the first round
-    Part m_wide;   // its high part, a bit wider with an odd number of bits
+    uint32_t m_lowBits = 1;
+    uint64_t m_lowMask = 1;
+    uint64_t m_high = 1; // the high parts: Size() divided by 2^m_lowBits, rounded up
     uint64_t m_keys[3] = {};
 };

@@ -162,6 +162,12 @@ ValidIdentity ValidIdentities::Of(int64_t k) const
     return identity;
 }
 
+void ValidIdentities::OfPersons(int64_t first, std::span<ValidIdentity> out) const
+{
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = Of(first + static_cast<int64_t>(i));
+}
+
 bool ValidIdentities::Fits(const TGenSettings& settings, const CalendarDate& today) const
 {
     const AgeRange ages = RunAgeRange(settings.AgeFrom, settings.AgeTo);

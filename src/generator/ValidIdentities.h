@@ -9,6 +9,7 @@
 #include "work/Work.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct ValidIdentity
@@ -36,6 +37,10 @@ public:
 
     // Person k's identity (1 ≤ k ≤ Persons()); person k outside throws std::out_of_range.
     ValidIdentity Of(int64_t k) const;
+    // Those of persons first, first + 1 … into out, all of them persons of the run. Worked out together, they do
+    // not wait on each other: a person's shuffles are a chain of multiplications, each waiting for the one before,
+    // and the processor works on the chains of several persons at once.
+    void OfPersons(int64_t first, std::span<ValidIdentity> out) const;
 
     int64_t Persons() const { return m_persons; }
     int64_t Men() const { return m_menCount; }
