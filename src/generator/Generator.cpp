@@ -549,8 +549,14 @@ void Generator::DrawSurname(TPerson& p)
 
 int32_t Generator::DrawPostal(TPerson& p)
 {
-    // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
     const int32_t j = Random(Settings.PostalPoolSize) + 1;
+    TakePostal(p, j);
+    return j;
+}
+
+void Generator::TakePostal(TPerson& p, int32_t j)
+{
+    // An empty table leaves its pool undrawn; whatever an entry holds then, it must not reach the table.
     const int32_t postalEntry = PoolEntry(PostalPool, j);
     if (RunLists().PostalCount > 0) {
         p.PostalCode = RunLists().PostalCodeAt(postalEntry);
@@ -559,7 +565,6 @@ int32_t Generator::DrawPostal(TPerson& p)
         p.PostalCode = 0;
         p.Municipality.clear();
     }
-    return j;
 }
 
 void Generator::DrawPoolStreet(TPerson& p)
@@ -602,22 +607,39 @@ void Generator::DrawValidNames(TPerson& p, int32_t birthYear)
     }
     const ValidTables& facts = *ValidFacts;
     const WeightedGroups::Group& names = facts.Names.GroupAt(static_cast<uint32_t>(group));
-    AssignText(p.FirstName,
-               facts.NameAt(facts.Names.Pick(names, static_cast<uint32_t>(Random(static_cast<int32_t>(names.Total))))));
-    DrawSurname(p);
+    const auto r = static_cast<uint32_t>(Random(static_cast<int32_t>(names.Total)));
+    // Both names are drawn before either is looked up, and each look-up's memory is asked for as soon as its draw
+    // is made: the two reads overlap instead of the second waiting for the first.
+    facts.Names.Prefetch(names, r);
+    const TRefLists& lists = RunLists();
+    const bool man = p.Sex == 'M';
+    const int32_t surname = Random(man ? lists.MaleSurnameCount : lists.FemaleSurnameCount) + 1;
+    const auto& surnames = man ? lists.MaleSurnames : lists.FemaleSurnames;
+    if (static_cast<std::size_t>(surname) < surnames.size())
+        __builtin_prefetch(&surnames[static_cast<std::size_t>(surname)]);
+    AssignText(p.FirstName, facts.NameAt(facts.Names.Pick(names, r)));
+    AssignText(p.Surname, man ? lists.MaleSurnameAt(surname) : lists.FemaleSurnameAt(surname));
 }
 
 void Generator::DrawValidHome(TPerson& p)
 {
     const TGenSettings& s = Settings;
-    const auto j = static_cast<std::size_t>(DrawPostal(p));
+    // The draws of DrawPostal and the street's, made before the postal entry is looked up, and the street's memory
+    // asked for at once: the reads of the postal tables and of the streets overlap.
+    const int32_t j = Random(s.PostalPoolSize) + 1;
     PairHome home;
-    if (m_homes && j < m_homes->ByPoolEntry.size())
-        home = m_homes->ByPoolEntry[j];
+    if (m_homes && static_cast<std::size_t>(j) < m_homes->ByPoolEntry.size())
+        home = m_homes->ByPoolEntry[static_cast<std::size_t>(j)];
+    const WeightedGroups::Group* streets = nullptr;
+    uint32_t r = 0;
     if (home.Group >= 0) {
-        const WeightedGroups::Group& streets = m_homes->Groups.GroupAt(static_cast<uint32_t>(home.Group));
-        AssignText(p.Street, m_homes->TextAt(m_homes->Groups.Pick(
-                                 streets, static_cast<uint32_t>(Random(static_cast<int32_t>(streets.Total))))));
+        streets = &m_homes->Groups.GroupAt(static_cast<uint32_t>(home.Group));
+        r = static_cast<uint32_t>(Random(static_cast<int32_t>(streets->Total)));
+        m_homes->Groups.Prefetch(*streets, r);
+    }
+    TakePostal(p, j);
+    if (streets) {
+        AssignText(p.Street, m_homes->TextAt(m_homes->Groups.Pick(*streets, r)));
         p.HouseNumber = Random(home.HighestHouse) + 1;
     } else {
         DrawPoolStreet(p);

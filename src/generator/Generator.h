@@ -126,6 +126,8 @@ private:
     void DrawValidHome(TPerson& p);
     // The postal pool draw, the postal code and municipality with it; returns the pool's entry drawn.
     int32_t DrawPostal(TPerson& p);
+    // The postal code and municipality of the pool's entry j.
+    void TakePostal(TPerson& p, int32_t j);
     // The street pool draw and a house number up to 1000.
     void DrawPoolStreet(TPerson& p);
     // A deviate of mean 0 and spread 1 (within ±3.5) from two draws of random(1000000).

@@ -1,6 +1,7 @@
 #include "generator/ValidIdentities.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 
@@ -76,8 +77,10 @@ ValidIdentities::SexNumbers ValidIdentities::CountNumbers(bool women) const
     uint32_t tails = 0;
     for (int64_t day = firstTen; day < m_days; ++day) {
         numbers.TailsBefore.push_back(tails);
-        tails +=
-            static_cast<uint32_t>(BirthNumberRoom(BirthNumberPrefix(DateOfDay(day), women ? 'Z' : 'M'), false) - 900);
+        // Of the serials 990 … 999 one has no check digit, unless the day's first such serial is 10 (its prefix
+        // times 1000 divisible by 11): every eleventh from there misses them.
+        const auto prefix = static_cast<uint32_t>(BirthNumberPrefix(DateOfDay(day), women ? 'Z' : 'M'));
+        tails += prefix * 1000 % 11 == 0 ? 10 : 9;
     }
     numbers.TailsBefore.push_back(tails);
     return numbers;
@@ -141,7 +144,15 @@ ValidIdentity ValidIdentities::NumberAt(const SexNumbers& numbers, uint64_t i) c
 void ValidIdentities::Shuffle(uint64_t key)
 {
     m_places = KeyedPermutation(static_cast<uint64_t>(m_persons), NextKey(key));
-    m_addresses = KeyedPermutation(static_cast<uint64_t>(m_persons), NextKey(key));
+    // About the golden section of the persons, moved by the key, and prime to their number.
+    const auto persons = static_cast<uint64_t>(m_persons);
+    m_addressStep =
+        persons <= 2
+            ? 1
+            : (static_cast<uint64_t>(static_cast<double>(persons) * 0.6180339887) + NextKey(key) % (persons / 16 + 1)) %
+                  persons;
+    while (std::gcd(m_addressStep, persons) != 1)
+        ++m_addressStep;
     m_menNumbers.Order = KeyedPermutation(static_cast<uint64_t>(m_menNumbers.Total()), NextKey(key));
     m_womenNumbers.Order = KeyedPermutation(static_cast<uint64_t>(m_womenNumbers.Total()), NextKey(key));
 }
@@ -158,7 +169,7 @@ ValidIdentity ValidIdentities::Of(int64_t k) const
     const SexNumbers& numbers = Numbers(woman);
     // The men's places come first, so that each sex's are 0 … its persons − 1, distinct among its persons.
     ValidIdentity identity = NumberAt(numbers, numbers.Order(woman ? place - men : place));
-    identity.AddressNumber = static_cast<int64_t>(m_addresses(position)) + 1;
+    identity.AddressNumber = static_cast<int64_t>(place * m_addressStep % static_cast<uint64_t>(m_persons)) + 1;
     return identity;
 }
 

@@ -85,6 +85,10 @@ private:
     std::vector<int64_t> m_yearStarts;
     SexNumbers m_menNumbers;
     SexNumbers m_womenNumbers;
-    KeyedPermutation m_places;    // position − 1 → its place: a man below m_menCount
-    KeyedPermutation m_addresses; // position − 1 → address number − 1
+    KeyedPermutation m_places; // position − 1 → its place: a man below m_menCount
+    // A person's address number is 1 + its place times this, modulo the persons: a multiplier prime to their
+    // number shuffles the places again, so that the men's numbers, the places below m_menCount, lie spread over all
+    // numbers, not first. One multiplication beside the persons' chains of shuffles, where a shuffle of its own
+    // would add one more.
+    uint64_t m_addressStep = 1;
 };

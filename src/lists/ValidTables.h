@@ -83,6 +83,11 @@ public:
     uint32_t GroupCount() const { return static_cast<uint32_t>(m_groups.size()); }
     // The entry (counted over all groups) that the number r, drawn below the group's Total, falls on. Its sum and
     // its text lie side by side, so that finding the one fetches the other.
+    // Asks the processor to fetch the guide slot Pick(group, r) begins with, so that the read overlaps other work.
+    void Prefetch(const Group& group, uint32_t r) const
+    {
+        __builtin_prefetch(&m_guide[group.Guide + static_cast<uint32_t>((r * group.GuideScale) >> 32)]);
+    }
     uint32_t Pick(const Group& group, uint32_t r) const
     {
         const uint32_t* slot = &m_guide[group.Guide + static_cast<uint32_t>((r * group.GuideScale) >> 32)];
