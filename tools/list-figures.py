@@ -22,9 +22,9 @@ women born 1925-1935, Jan among men born 2005-2015), the register counting a nam
 is missed:
     the postal list, and a designed run: the share in Praha and in each of the ten cities is 0.8-1.2 times the
         people's share, in each size class 0.85-1.15 times, in municipalities under 500 inhabitants 0.85-1.8 times
-        (every pair has at least one line of psc.csv, so the small ones come out more often). In a run the ten
-        cities after Praha are held to 0.7-1.3: its postal pool draws 10,000 of the 30,000 lines, which moves a
-        city of a few hundred lines by about a tenth by chance alone (CITY_RUN_RATIO).
+        (every pair has at least one line of psc.csv, so the small ones come out more often). A run's postal pool
+        draws 10,000 of the 30,000 lines, which moves a city of a few hundred lines by about a tenth by chance
+        alone: some seeds miss a city's band.
     --valid run: every person on a street or part of their pair, none with a named street in a municipality that
         has none, no house number above the pair's highest, no pair outside adresy.csv; no Tereza born before 1965;
         Marie's and Jan's shares 0.8-1.2 times the register's.
@@ -68,9 +68,8 @@ SIZE_CLASSES = [
 CITY_COUNT = 11
 CITY_RATIO = (0.8, 1.2)
 # A run draws its postal pool of 10,000 from the list's 30,000 lines, with repetition: a city of 200 lines (Zlín)
-# gets 67 of them give or take 8 by chance alone, so in a run each city after Praha is held to this wider band;
-# the list itself, and Praha in a run, to CITY_RATIO. Half of all seeds keep every city within CITY_RATIO.
-CITY_RUN_RATIO = (0.7, 1.3)
+# gets 67 of them give or take 8 by chance alone, so that some seeds put a city outside CITY_RATIO although the
+# list itself holds every city within a few hundredths of 0.95.
 
 # First names against the register by year of birth: (sex, name, first year, last year, lowest and highest ratio).
 NAME_SHARES = [("Z", "Marie", 1925, 1935, 0.8, 1.2), ("M", "Jan", 2005, 2015, 0.8, 1.2)]
@@ -140,8 +139,8 @@ def place_figures(what, pairs, places, missed):
     rows = []
     largest = sorted(places.population, key=lambda m: (-places.population[m], m))[:CITY_COUNT]
     for rank, municipality in enumerate(largest):
-        band = CITY_RATIO if rank == 0 or what == "postal lines" else CITY_RUN_RATIO
-        rows.append((places.names[municipality], counted[municipality], places.population[municipality], band))
+        rows.append((places.names[municipality], counted[municipality], places.population[municipality],
+                     CITY_RATIO))
     for i, (least, label, low, high) in enumerate(SIZE_CLASSES):
         below = SIZE_CLASSES[i + 1][0] if i + 1 < len(SIZE_CLASSES) else None
         members = [m for m, n in places.population.items() if n >= least and (below is None or n < below)]
