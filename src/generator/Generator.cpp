@@ -163,23 +163,33 @@ void BuildWebAddress(std::string& out, std::string_view surname, std::string_vie
 
 char* PutPlain(char* out, std::string_view text)
 {
+    // Each letter is written and the end moved on by whether it stays: no branch but for ß, which hardly occurs.
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == Sharp) {
             *out++ = 's';
             *out++ = 's';
-        } else if (const unsigned char plain = PlainTable[byte]; plain != 0) {
-            *out++ = static_cast<char>(plain);
+            continue;
         }
+        const unsigned char plain = PlainTable[byte];
+        *out = static_cast<char>(plain);
+        out += plain != 0 ? 1 : 0;
     }
     return out;
 }
 
+// Where a plain e-mail address's parts stand: its "@", and the dot between its two names (npos where it has not
+// two).
+struct PlainMail
+{
+    std::size_t At = 0;
+    std::size_t Dot = std::string_view::npos;
+};
+
 // The plain names joined by a dot (left out beside an empty one), the number where it is above 0, then "@" and the
-// domain. Returns where the "@" stands, so that the names need not be looked for again. The names hold letters
-// only, so that addresses of different numbers differ whatever their names.
-std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName,
-                                  int64_t number = 0)
+// domain. The names hold letters only, so that addresses of different numbers differ whatever their names.
+PlainMail BuildPlainMailAddress(std::string& out, std::string_view surname, std::string_view firstName,
+                                int64_t number = 0)
 {
     constexpr std::string_view Nameless = "anonym";
     constexpr std::size_t NumberDigits = 20;
@@ -187,6 +197,7 @@ std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, st
     out.resize(std::max(2 * surname.size() + 1 + 2 * firstName.size(), Nameless.size()) + NumberDigits + 1 +
                MailDomain.size());
     char* const names = out.data();
+    PlainMail parts;
     char* w = PutPlain(names, surname);
     char* const afterSurname = w;
     *w++ = '.';
@@ -196,29 +207,34 @@ std::size_t BuildPlainMailAddress(std::string& out, std::string_view surname, st
         w = afterSurname;
     else if (afterSurname == names)
         w = std::copy(first, w, names);
+    else
+        parts.Dot = static_cast<std::size_t>(afterSurname - names);
     if (w == names)
         w = PutText(w, Nameless);
     if (number > 0)
         w = std::to_chars(w, w + NumberDigits, number).ptr;
     // The domain is plain already: it takes no folding, and its dot must stay.
-    const auto at = static_cast<std::size_t>(w - names);
+    parts.At = static_cast<std::size_t>(w - names);
     *w++ = '@';
-    w = PutText(w, MailDomain);
+    CopyBytes(w, MailDomain.data(), MailDomain.size());
+    w += MailDomain.size();
     out.resize(static_cast<std::size_t>(w - out.data()));
-    return at;
+    return parts;
 }
 
-// The web address of the same plain names as an e-mail address has before its "@", without folding them again:
-// they hold only a–z, so the one dot among them is the separator, which becomes a dash.
-void BuildPlainWebAddress(std::string& out, std::string_view names)
+// The web address of the same plain names as an e-mail address has before its "@", without folding them again: the
+// dot between the names becomes a dash.
+void BuildPlainWebAddress(std::string& out, const std::string& mail, const PlainMail& parts)
 {
     constexpr std::string_view Front = "www.";
-    out.resize(Front.size() + names.size() + WebEnding.size());
-    char* const begin = PutText(out.data(), Front);
-    char* const end = PutText(begin, names);
-    if (auto* dot = static_cast<char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin))))
-        *dot = '-';
-    PutText(end, WebEnding);
+    out.resize(Front.size() + parts.At + WebEnding.size());
+    char* w = out.data();
+    CopyBytes(w, Front.data(), Front.size());
+    w += Front.size();
+    CopyBytes(w, mail.data(), parts.At);
+    if (parts.Dot != std::string_view::npos)
+        w[parts.Dot] = '-';
+    CopyBytes(w + parts.At, WebEnding.data(), WebEnding.size());
 }
 
 // The decimal text of every number below 1000, padded to three characters, with its length.
@@ -471,7 +487,7 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
     WriteBirthNumber(p.BirthNumber, who.Prefix, who.Serial, who.NineDigits);
 
     DrawValidNames(p, birth.Year);
-    const std::size_t at = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName, who.AddressNumber);
+    const PlainMail mail = BuildPlainMailAddress(p.EmailAddress, p.Surname, p.FirstName, who.AddressNumber);
     DrawValidHome(p);
 
     p.Title.clear();
@@ -498,7 +514,7 @@ void Generator::GenerateValidPerson(int32_t k, TPerson& p)
         WritePhoneNumber(*number, first, middle, Random(1000));
     }
 
-    BuildPlainWebAddress(p.WebAddress, std::string_view(p.EmailAddress).substr(0, at));
+    BuildPlainWebAddress(p.WebAddress, p.EmailAddress, mail);
 }
 
 ValidIdentity Generator::IdentityOf(int32_t k, const CalendarDate& today)
@@ -754,9 +770,9 @@ std::string Generator::MakePlainMailAddress(std::string_view surname, std::strin
 std::string Generator::MakePlainWebAddress(std::string_view surname, std::string_view firstName)
 {
     std::string mail;
-    const std::size_t at = BuildPlainMailAddress(mail, surname, firstName);
+    const PlainMail parts = BuildPlainMailAddress(mail, surname, firstName);
     std::string address;
-    BuildPlainWebAddress(address, std::string_view(mail).substr(0, at));
+    BuildPlainWebAddress(address, mail, parts);
     return address;
 }
 
