@@ -31,8 +31,9 @@ public:
     // sex, where the men or the women are more than the birth numbers of their sex for those ages.
     ValidIdentities(const TGenSettings& settings, const CalendarDate& today);
 
-    // Fixes which person gets which identity. Each sex's birth numbers, the places of the men among the persons
-    // and the address numbers are each shuffled by a key of their own, worked out from key.
+    // Fixes which person gets which identity. Each sex's birth numbers and the places of the men among the persons
+    // are each shuffled by a key of their own, worked out from key, and the address numbers spread by a step that
+    // key moves.
     void Shuffle(uint64_t key);
 
     // Person k's identity (1 ≤ k ≤ Persons()); person k outside throws std::out_of_range.
