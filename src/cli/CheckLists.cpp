@@ -1,6 +1,6 @@
 #include "cli/CheckLists.h"
 
-#include "cli/DefaultLists.h"
+#include "lists/DefaultLists.h"
 #include "lists/RefLists.h"
 #include "lists/ValidTables.h"
 #include "work/Encoding.h"

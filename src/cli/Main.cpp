@@ -1,7 +1,7 @@
 // generace-cli: the window's run from the command line, into an xlsx workbook or CSV.
 
 #include "cli/CheckLists.h"
-#include "cli/DefaultLists.h"
+#include "lists/DefaultLists.h"
 #include "cli/Interruptions.h"
 #include "cli/ProgressBar.h"
 #include "cli/StandardOutput.h"

@@ -5,8 +5,13 @@
 #include "output/OutputFile.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
-FormController::FormController(FormView& view) : m_view(view) {}
+FormController::FormController(FormView& view, std::filesystem::path programFolder)
+    : m_view(view), m_programFolder(std::move(programFolder))
+{
+}
 
 template <typename Action> void FormController::Guarded(Action&& action)
 {
@@ -29,7 +34,15 @@ void FormController::FormCreate()
         m_core.Seed(ClockSeed());
         for (const auto& setting : SettingFields)
             m_core.Settings.*setting.Setting = SpinValue(m_view.SpinText(FormControlNamed(setting.SpinField)));
-        m_core.Lists.LoadRefLists();
+        std::vector<std::filesystem::path> folders{std::filesystem::path()};
+        if (!m_programFolder.empty())
+            folders.push_back(m_programFolder);
+        try {
+            m_core.Lists.LoadRefLists(folders);
+        } catch (const ListFileError& e) {
+            m_failedList = PathText(e.File().filename());
+            throw std::runtime_error(*m_failedList + ": " + e.what());
+        }
     });
 }
 
@@ -52,12 +65,28 @@ void FormController::Button1Click(const SinkFactory& makeSink, const ProgressRec
             BoundField(FormControlNamed(setting.SpinField));
         for (const auto& runSwitch : RunSwitches)
             m_core.*runSwitch.Switch = m_view.Ticked(FormControlNamed(runSwitch.CheckBox));
+        const TRefLists& lists = m_core.Lists;
+        if (m_failedList && (lists.FemaleSurnameCount == 0 || lists.MaleFirstNameCount == 0 ||
+                             lists.FemaleFirstNameCount == 0 || lists.MaleSurnameCount == 0 || lists.PostalCount == 0))
+            throw std::runtime_error(*m_failedList +
+                                     ": the list could not be read at start-up, so a run would make persons without "
+                                     "names or postal codes; put the list in the working folder or beside the "
+                                     "program and start the program again");
         // The valid profile's facts lie beside the lists, in the working folder; read at the first valid run, they
         // stay for the window's life, as the lists do. A table that fails, as it is read or as the run reads the
         // streets of its pool, is named: the lists are read once and their failure shows as it always has.
         try {
-            if (m_core.ValidPersons && !m_core.ValidFacts)
-                m_core.ValidFacts = ValidTables::Load(std::filesystem::path());
+            if (m_core.ValidPersons && !m_core.ValidFacts) {
+                // Each table from the working folder, else from the program's, as the lists.
+                const auto table = [this](std::string_view name) {
+                    const std::filesystem::path own = std::filesystem::u8path(name);
+                    std::error_code error;
+                    if (m_programFolder.empty() || std::filesystem::exists(own, error))
+                        return own;
+                    return m_programFolder / own;
+                };
+                m_core.ValidFacts = ValidTables::Load(table(AddressTableName), table(NamesByYearTableName));
+            }
             std::unique_ptr<RowSink> sink = makeSink();
             RunGeneration(m_core, *sink, ReadTicks(), progress);
         } catch (const ListFileError& e) {

@@ -9,8 +9,10 @@
 #include "output/OutputColumns.h"
 #include "output/RowSink.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +41,8 @@ public:
 class FormController
 {
 public:
-    explicit FormController(FormView& view);
+    // programFolder: where the program's own lists lie, for a list file the working folder lacks; empty for none.
+    explicit FormController(FormView& view, std::filesystem::path programFolder = {});
     FormController(const FormController&) = delete;
     FormController& operator=(const FormController&) = delete;
 
@@ -48,7 +51,8 @@ public:
 
     // The start-up, once every control exists with its designed text: the random source is seeded from the
     // clock, every setting takes its spin field's value, and the seven list files are read from the working
-    // folder. A failure is shown, and whatever was loaded before it stays.
+    // folder, each it lacks from the program's folder. A failure is shown with the file's name, and whatever was
+    // loaded before it stays.
     void FormCreate();
 
     // The text of a spin field changed (typing, the buttons, the arrow keys, a bound applied): a text that is not
@@ -60,7 +64,8 @@ public:
 
     // One run of "Spusť": every spin field brought within its bounds as when the focus leaves it, the run
     // switches and the column check boxes read, then RunGeneration into makeSink()'s receiver with the bar's range
-    // and positions to progress.
+    // and positions to progress. Where a list failed at start-up and left a name or the postal table empty, the
+    // run is refused, naming the list, and no receiver is made: it would write persons without names or homes.
     void Button1Click(const SinkFactory& makeSink, const ProgressReceiver& progress);
 
     // Which output columns the check boxes tick now.
@@ -73,7 +78,10 @@ private:
     void BoundField(const FormControl& field);
 
     FormView& m_view;
+    std::filesystem::path m_programFolder;
     Generator m_core;
+    // The list file whose failure ended the start-up's load, if one did.
+    std::optional<std::string> m_failedList;
 };
 
 // Label9's caption for a men's share: the decimal digits of 10 - maleShare, "-" in front when negative, no zero fill.

@@ -432,17 +432,37 @@ void TRefLists::Clear()
 void TRefLists::LoadRefLists(const std::filesystem::path& folder,
                              const std::function<void(const LineReport&)>& observer)
 {
+    LoadRefLists(std::vector<std::filesystem::path>{folder}, observer);
+}
+
+void TRefLists::LoadRefLists(const std::vector<std::filesystem::path>& folders,
+                             const std::function<void(const LineReport&)>& observer)
+{
+    // One folder is read as it is, its own failure told. Of several, a file comes from the first that holds it.
+    const auto folderOf = [&folders](ListFile file) {
+        if (folders.size() <= 1)
+            return folders.empty() ? std::filesystem::path() : folders.front();
+        std::string lookedIn;
+        for (const auto& folder : folders) {
+            std::error_code error;
+            if (std::filesystem::exists(ListFilePath(folder, file), error))
+                return folder;
+            const std::filesystem::path shown = folder.empty() ? std::filesystem::current_path(error) : folder;
+            lookedIn += (lookedIn.empty() ? "" : ", nor in ") + PathText(shown);
+        }
+        throw ListFileError("is not in " + lookedIn, ListFilePath({}, file));
+    };
     // A new load starts from nothing, so a failure leaves the later tables empty rather than as an earlier load
     // left them.
     Clear();
-    LoadPlain(folder, FemaleSurnameFile, FemaleSurnames, FemaleSurnameCount, observer);
-    LoadPlain(folder, MaleFirstNameFile, MaleFirstNames, MaleFirstNameCount, observer);
-    LoadPlain(folder, FemaleFirstNameFile, FemaleFirstNames, FemaleFirstNameCount, observer);
-    LoadPlain(folder, MaleSurnameFile, MaleSurnames, MaleSurnameCount, observer);
+    LoadPlain(folderOf(FemaleSurnameFile), FemaleSurnameFile, FemaleSurnames, FemaleSurnameCount, observer);
+    LoadPlain(folderOf(MaleFirstNameFile), MaleFirstNameFile, MaleFirstNames, MaleFirstNameCount, observer);
+    LoadPlain(folderOf(FemaleFirstNameFile), FemaleFirstNameFile, FemaleFirstNames, FemaleFirstNameCount, observer);
+    LoadPlain(folderOf(MaleSurnameFile), MaleSurnameFile, MaleSurnames, MaleSurnameCount, observer);
     PostalCollector postal(*this, observer);
-    ReadLines(ListFilePath(folder, PostalFile), postal);
-    LoadPlain(folder, StreetFile, Streets, StreetCount, observer);
-    LoadPlain(folder, TitleFile, Titles, TitleCount, observer);
+    ReadLines(ListFilePath(folderOf(PostalFile), PostalFile), postal);
+    LoadPlain(folderOf(StreetFile), StreetFile, Streets, StreetCount, observer);
+    LoadPlain(folderOf(TitleFile), TitleFile, Titles, TitleCount, observer);
 }
 
 std::string_view TRefLists::FemaleFirstNameAt(int32_t i) const

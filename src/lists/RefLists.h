@@ -30,6 +30,13 @@ private:
 };
 
 // A list file that cannot be opened or read. what() is the user's text ("File not found"); File() names the file.
+// A path's UTF-8 bytes, for a message: Windows' narrow form is its code page, which lacks most Czech letters.
+inline std::string PathText(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 class ListFileError : public std::runtime_error
 {
 public:
@@ -88,6 +95,10 @@ public:
     // Throws ListFileError; tables read before the failing file keep their entries, later ones stay empty.
     // The optional observer hears about every line read.
     void LoadRefLists(const std::filesystem::path& folder = {},
+                      const std::function<void(const LineReport&)>& observer = {});
+    // The same, each file from the first of folders that holds it. A file that none holds throws ListFileError
+    // naming the file and every folder looked in (the working folder by its full path).
+    void LoadRefLists(const std::vector<std::filesystem::path>& folders,
                       const std::function<void(const LineReport&)>& observer = {});
     // Every table empty and every counter 0, as after construction.
     void Clear();

@@ -59,8 +59,9 @@ QRect ToRect(const Place& p)
 
 } // namespace
 
-TForm1::TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink, QWidget* parent)
-    : QWidget(parent), m_logic(*this), m_errors(errors), m_opener(opener), m_makeSink(std::move(makeSink))
+TForm1::TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink, QWidget* parent,
+               std::filesystem::path programFolder)
+    : QWidget(parent), m_logic(*this, std::move(programFolder)), m_errors(errors), m_opener(opener), m_makeSink(std::move(makeSink))
 {
     setObjectName(FromUtf8(FormName));
     setWindowTitle(FromUtf8(FormCaption));

@@ -26,7 +26,9 @@ class TForm1 : public QWidget, private FormView
 {
     Q_OBJECT
 public:
-    TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink = {}, QWidget* parent = nullptr);
+    // programFolder: where the program's own lists lie, for a list file the working folder lacks; empty for none.
+    TForm1(ErrorDisplay& errors, WorkbookOpener& opener, SinkFactory makeSink = {}, QWidget* parent = nullptr,
+           std::filesystem::path programFolder = {});
 
     Generator& Core() { return m_logic.Core(); }
     // How long a run may keep the window system waiting for an answer; zero answers it at every person.

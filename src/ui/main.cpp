@@ -1,3 +1,4 @@
+#include "lists/DefaultLists.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Form1.h"
 #include "ui/RunFolders.h"
@@ -14,7 +15,8 @@ int main(int argc, char* argv[])
     RemoveOldRunFolders(TemporaryFolder(), std::chrono::system_clock::now());
     MessageBoxErrorDisplay errors;
     DesktopWorkbookOpener opener(errors);
-    TForm1 form(errors, opener);
+    // A list the working folder lacks comes from the installed lists.
+    TForm1 form(errors, opener, {}, nullptr, FindDefaultLists());
     form.show();
     return application.exec();
 }

@@ -62,8 +62,8 @@ int SpinButtonsId(const FormControl& spinField)
     return FirstSpinButtonsId + static_cast<int>(FormControlIndex(spinField));
 }
 
-TForm1::TForm1(HINSTANCE instance, ErrorDisplay& errors, SinkFactory makeSink)
-    : m_instance(instance), m_errors(errors), m_makeSink(std::move(makeSink)), m_logic(*this)
+TForm1::TForm1(HINSTANCE instance, ErrorDisplay& errors, SinkFactory makeSink, std::filesystem::path programFolder)
+    : m_instance(instance), m_errors(errors), m_makeSink(std::move(makeSink)), m_logic(*this, std::move(programFolder))
 {
     INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
                                                       ICC_PROGRESS_CLASS};

@@ -27,7 +27,8 @@ inline constexpr wchar_t PageClassName[] = L"GeneraceDatPage";
 class TForm1 : private FormView
 {
 public:
-    TForm1(HINSTANCE instance, ErrorDisplay& errors, SinkFactory makeSink);
+    // programFolder: where the program's own lists lie, for a list file the working folder lacks; empty for none.
+    TForm1(HINSTANCE instance, ErrorDisplay& errors, SinkFactory makeSink, std::filesystem::path programFolder = {});
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;

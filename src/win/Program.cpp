@@ -1,5 +1,6 @@
 #include "win/Program.h"
 
+#include "lists/DefaultLists.h"
 #include "output/ExcelRowSink.h"
 #include "win/ErrorDisplay.h"
 #include "win/Form1.h"
@@ -12,7 +13,9 @@ int RunProgram(HINSTANCE instance, int showCommand)
     ComApartment com;
     MessageBoxErrorDisplay errors;
     ExcelApplicationSlot excelApp;
-    TForm1 form(instance, errors, [&excelApp] { return std::make_unique<ExcelRowSink>(excelApp); });
+    // A list the working folder lacks comes from the program's own folder, where the installer and the zip put them.
+    TForm1 form(instance, errors, [&excelApp] { return std::make_unique<ExcelRowSink>(excelApp); },
+                FindDefaultLists());
     // A failure of the start-up was shown without an owner, as the window was not shown yet; later ones make the
     // window wait for their box.
     errors.SetOwner(form.Handle());

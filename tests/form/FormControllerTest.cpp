@@ -160,13 +160,60 @@ TEST_F(FormControllerTest, StartUpWithoutPostalCodesShowsTheErrorAndKeepsWhatCam
     RemoveListFile("psc.csv");
     FormController form(m_view);
     form.FormCreate();
-    EXPECT_EQ(m_view.Errors, std::vector<std::string>{"File not found"});
+    EXPECT_EQ(m_view.Errors, std::vector<std::string>{"psc.csv: File not found"});
     const TRefLists& lists = form.Core().Lists;
     EXPECT_EQ(lists.FemaleSurnameCount, 2);
     EXPECT_EQ(lists.MaleSurnameCount, 2);
     EXPECT_EQ(lists.PostalCount, 0);
     EXPECT_EQ(lists.StreetCount, 0);
     EXPECT_TRUE(SameSettings(form.Core().Settings, DefaultSettings()));
+
+    // A run would make persons without postal codes: it is refused, naming the list, and makes no workbook.
+    m_view.Errors.clear();
+    bool made = false;
+    form.Button1Click(
+        [&made]() -> std::unique_ptr<RowSink> {
+            made = true;
+            return std::make_unique<RecordingSink>();
+        },
+        m_progress.Receiver());
+    EXPECT_FALSE(made);
+    EXPECT_EQ(m_view.Errors, std::vector<std::string>{
+                                 "psc.csv: the list could not be read at start-up, so a run would make persons without "
+                                 "names or postal codes; put the list in the working folder or beside the program and "
+                                 "start the program again"});
+}
+
+// Started where the working folder lacks lists, as from a shortcut or inside the zip, the window takes each missing
+// file from the program's own folder; one that neither holds is named with both folders.
+TEST_F(FormControllerTest, ListsTheWorkingFolderLacksComeFromTheProgramsFolder)
+{
+    TempFolder program;
+    for (const auto& [name, lines] : ListFiles)
+        std::ofstream(program / cp1250::ToUtf8(cp1250::FromUtf8(name)), std::ios::binary) << cp1250::FromUtf8(lines);
+    std::ofstream(program / "titul.csv", std::ios::binary) << "prof.\r\nDr.\r\n";
+    RemoveListFile("psc.csv");
+    RemoveListFile("titul.csv");
+    RemoveListFile("jména podle roku.csv");
+    {
+        FormController form(m_view, program.Path());
+        form.FormCreate();
+        EXPECT_EQ(m_view.Errors, std::vector<std::string>{});
+        EXPECT_EQ(form.Core().Lists.PostalCount, 2);
+        EXPECT_EQ(form.Core().Lists.TitleCount, 2);
+        // The working folder's own files come first.
+        EXPECT_EQ(form.Core().Lists.StreetCount, 1);
+        // The valid run's names by year come from there too.
+        m_view.TickedBoxes.insert("platne");
+        form.Button1Click(Sink(), m_progress.Receiver());
+        EXPECT_EQ(m_view.Errors, std::vector<std::string>{});
+        EXPECT_TRUE(form.Core().ValidFacts);
+    }
+    std::filesystem::remove(program / "psc.csv");
+    FormController form(m_view, program.Path());
+    form.FormCreate();
+    EXPECT_EQ(m_view.Errors, std::vector<std::string>{"psc.csv: is not in " + m_lists.Path().string() + ", nor in " +
+                                                      program.Path().string()});
 }
 
 struct ChangeCase

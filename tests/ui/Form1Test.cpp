@@ -677,7 +677,7 @@ private slots:
     {
         QVERIFY(QFile::remove("psc.csv"));
         auto form = MakeForm();
-        QCOMPARE(m_errors.Texts, QStringList{"File not found."});
+        QCOMPARE(m_errors.Texts, QStringList{"psc.csv: File not found."});
         const TRefLists& lists = form->Core().Lists;
         QCOMPARE(lists.FemaleSurnameCount, 2);
         QCOMPARE(lists.MaleFirstNameCount, 2);

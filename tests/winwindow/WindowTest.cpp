@@ -619,8 +619,8 @@ TEST(StartUp, ListFilesFromTheWorkingFolderAndABoxForEachFailure)
     };
     const StartCase Cases[] = {
         {true, "", {}, 3, 3},
-        {true, "psc.csv", {L"File not found."}, 3, 0},
-        {false, "", {L"File not found."}, 0, 0},
+        {true, "psc.csv", {L"psc.csv: File not found."}, 3, 0},
+        {false, "", {L"příjmení ženy.csv: File not found."}, 0, 0},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(testing::Message() << "lists " << c.withLists << " missing '" << c.missing << "'");
@@ -791,7 +791,8 @@ TEST(Program, FailuresGoToAMessageBoxAndTheWindowGoesOnAfterIt)
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(watch.Boxes.size(), 2u);
-    EXPECT_EQ(watch.Boxes[0].Text, L"File not found.");
+    // The program looks for a list the working folder lacks in its own folder, and names both.
+    EXPECT_TRUE(watch.Boxes[0].Text.starts_with(L"příjmení ženy.csv: is not in ")) << Utf8(watch.Boxes[0].Text);
     EXPECT_TRUE(watch.WindowShownAfterFirstBox);
     EXPECT_EQ(watch.Boxes[1].Owner, watch.Window);
     EXPECT_TRUE(watch.Boxes[1].Text.ends_with(L".")) << Utf8(watch.Boxes[1].Text);

@@ -1,7 +1,7 @@
 // The Windows form: the installation keeps the programs and the seven lists in one folder, which is also the
 // working folder of the window's Start-menu entry.
 
-#include "cli/DefaultLists.h"
+#include "lists/DefaultLists.h"
 
 #include <windows.h>
 

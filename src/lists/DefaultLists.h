@@ -1,5 +1,6 @@
 #pragma once
-// Where the command line finds the bundled list files when no folder is given.
+// Where the programs find the bundled list files: the command line when no folder is given, the windows for a file
+// the working folder lacks.
 
 #include <filesystem>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cli/DefaultLists.h"
+#include "lists/DefaultLists.h"
 
 #include <system_error>
 
