@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-namespace {
-// SplitMix64's step: from one key, round keys that share no visible pattern.
 uint64_t NextKey(uint64_t& state)
 {
     uint64_t z = (state += 0x9E3779B97F4A7C15u);
@@ -12,7 +10,6 @@ uint64_t NextKey(uint64_t& state)
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);
 }
-} // namespace
 
 KeyedPermutation::KeyedPermutation(uint64_t size, uint64_t key) : m_size(size)
 {

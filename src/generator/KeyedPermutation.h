@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// SplitMix64's step: from one key, a sequence of keys that share no visible pattern, for the rounds of a shuffle
+// and for the several shuffles of a run.
+uint64_t NextKey(uint64_t& state);
+
 class KeyedPermutation
 {
 public:

@@ -29,14 +29,6 @@ std::string RoomMessage(int64_t persons, int64_t men, int64_t menRoom, int64_t w
     return message + " aged " + std::to_string(ages.Youngest) + " to " + std::to_string(ages.Oldest) +
            ": make fewer persons or widen the age range";
 }
-
-uint64_t NextKey(uint64_t& state)
-{
-    uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
 } // namespace
 
 ValidIdentities::ValidIdentities(const TGenSettings& settings, const CalendarDate& today)
